@@ -37,7 +37,8 @@ struct Run {
     std::vector<std::string> env;
     In in = In::SilentPipe;
     Out out = Out::Pipe;
-    std::string input; // waiting on the stdin pipe
+    std::string input;       // waiting on the stdin pipe
+    bool ignorePipe = false; // start with SIGPIPE ignored, as some shells do
 };
 
 struct Result {
@@ -86,6 +87,9 @@ inline void closeFd(int& fd)
 inline Result run(const std::string& program, const Run& how, int seconds = 30)
 {
     Result r;
+    // Ignored here, and so in the child unless reset below; a reader that
+    // goes away must not end the test.
+    std::signal(SIGPIPE, SIG_IGN);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
 
@@ -147,14 +151,15 @@ inline Result run(const std::string& program, const Run& how, int seconds = 30)
     }
     posix_spawn_file_actions_adddup2(&fa, err[1], 2);
 
-    // A child gets the default ending on a broken pipe, whatever we ignore.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none;
     sigset_t pipe;
     sigemptyset(&none);
     sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
+    if (!how.ignorePipe) {
+        sigaddset(&pipe, SIGPIPE);
+    }
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &pipe);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,7 @@ TEST(Report, IsTheSameWithinASecondAndChangesWithIt)
 
 TEST(Report, IsSeededFromTheRealClock)
 {
+    // No test clock, and no environment at all.
     const std::time_t before = std::time(nullptr);
     const Result r = run({});
     const std::time_t after = std::time(nullptr);
@@ -136,31 +138,162 @@ TEST(Report, DoesNotReadStdin)
     EXPECT_EQ(r.unread, "7\n42\n");
 }
 
-TEST(Report, ThatCannotBeWrittenFailsWithOneLine)
+// What the program must have done for a case.
+enum class Ending {
+    Report,     // status 0 and the whole report where it went
+    Delivered,  // status 0, the report gone where nobody reads it
+    Failure,    // status 1 and one line on stderr
+    BrokenPipe, // ended by SIGPIPE, as the platform ends a broken pipe
+    ReaderLeft, // the reader took a line and left: a whole report or no success
+};
+
+void expectEnding(const Result& r, Ending ending, const std::string& expected)
 {
-    const struct {
-        const char* what;
-        Out out;
-    } cases[] = {
-        {"full device", Out::DevFull},
-        {"closed", Out::Closed},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Result r = run({.env = clock(42), .out = c.out});
+    ASSERT_FALSE(r.hung) << "the program did not finish";
+    switch (ending) {
+    case Ending::Report:
+        EXPECT_TRUE(exited(r, 0));
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, "");
+        break;
+    case Ending::Delivered:
+        EXPECT_TRUE(exited(r, 0));
+        EXPECT_EQ(r.err, "");
+        break;
+    case Ending::Failure:
         EXPECT_TRUE(exited(r, 1));
         ASSERT_GT(r.err.size(), std::string(failure).size());
         EXPECT_EQ(r.err.rfind(failure, 0), 0U) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.err.back(), '\n');
+        break;
+    case Ending::BrokenPipe:
+        EXPECT_TRUE(signalled(r, SIGPIPE)) << "status " << r.status;
+        EXPECT_EQ(r.err, "");
+        break;
+    case Ending::ReaderLeft:
+        // The report is written at once, so it may all be in the pipe
+        // before the reader leaves; only then is success right.
+        if (exited(r, 0)) {
+            EXPECT_EQ(r.out, expected);
+        } else {
+            EXPECT_TRUE(signalled(r, SIGPIPE) || exited(r, 1)) << "status " << r.status;
+        }
+        break;
     }
 }
 
-TEST(Report, ToTheNullDeviceSucceeds)
+TEST(Hostile, StandardOutput)
 {
-    const Result r = run({.env = clock(42), .out = Out::DevNull});
-    EXPECT_TRUE(exited(r, 0));
-    EXPECT_EQ(r.err, "");
+    const struct {
+        const char* what;
+        Out out;
+        bool ignorePipe;
+        Ending ending;
+    } cases[] = {
+        {"pipe", Out::Pipe, false, Ending::Report},
+        {"regular file", Out::File, false, Ending::Report},
+        {"null device", Out::DevNull, false, Ending::Delivered},
+        {"full device", Out::DevFull, false, Ending::Failure},
+        {"closed", Out::Closed, false, Ending::Failure},
+        {"pipe without a reader", Out::NoReader, false, Ending::BrokenPipe},
+        {"pipe without a reader, SIGPIPE ignored", Out::NoReader, true, Ending::Failure},
+        {"reader leaves after one line", Out::FirstLine, false, Ending::ReaderLeft},
+        {"reader leaves after one line, SIGPIPE ignored", Out::FirstLine, true, Ending::ReaderLeft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = run({.env = clock(42), .out = c.out, .ignorePipe = c.ignorePipe});
+        expectEnding(r, c.ending, report(42));
+    }
+}
+
+TEST(Hostile, StandardInput)
+{
+    const struct {
+        const char* what;
+        In in;
+    } cases[] = {
+        {"closed", In::Closed},
+        {"null device", In::DevNull},
+        {"pipe that stays open and silent", In::SilentPipe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectEnding(run({.env = clock(42), .in = c.in}), Ending::Report, report(42));
+    }
+}
+
+TEST(Hostile, Arguments)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"none", {}},
+        {"empty strings", {"", "", ""}},
+        {"bytes that are not UTF-8", {"\xff\xfe\xc3", "\x80x\xc0"}},
+        {"printf directives", {"%s%n%s%n", "%99999999d", "%"}},
+        {"one argument of 64 KiB", {std::string(64 * 1024, 'a')}},
+        {"thousands of arguments", std::vector<std::string>(5000, "--dlouhy-argument")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectEnding(run({.args = c.args, .env = clock(42)}), Ending::Report, report(42));
+    }
+}
+
+TEST(Hostile, Environment)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> extra;
+    } cases[] = {
+        {"a locale that is not installed", {"LC_ALL=cs_CZ.UTF-8", "LANG=cs_CZ.UTF-8"}},
+        {"the C.UTF-8 locale", {"LC_ALL=C.UTF-8"}},
+        {"an odd time zone", {"TZ=ABC-14:45"}},
+        {"a time zone that does not exist", {"TZ=:/nonexistent/zone"}},
+        {"an empty time zone", {"TZ="}},
+        {"a variable without a value", {"POSIXLY_CORRECT", "="}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> env = clock(42);
+        env.insert(env.end(), c.extra.begin(), c.extra.end());
+        expectEnding(run({.env = env}), Ending::Report, report(42));
+    }
+}
+
+// Builds a locale whose decimal separator is a comma in a directory of its
+// own, and says whether printf there really writes a comma.
+bool commaLocale(const std::string& dir)
+{
+    const std::string make = "localedef -i cs_CZ -f UTF-8 " + dir + "/cs_CZ.UTF-8 >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+        return false;
+    }
+    setenv("LOCPATH", dir.c_str(), 1);
+    bool comma =
+        std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8") != nullptr && line("%f", 1.5) == "1,500000";
+    std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    return comma;
+}
+
+TEST(Hostile, AverageKeepsItsPointInACommaLocale)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/statistika-locale.XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const bool comma = commaLocale(dir);
+    std::vector<std::string> env = clock(42);
+    env.insert(env.end(), {"LOCPATH=" + dir, "LC_ALL=cs_CZ.UTF-8", "LANG=cs_CZ.UTF-8"});
+    const Result r = run({.env = env});
+    std::system(("rm -rf '" + dir + "'").c_str());
+    if (!comma) {
+        GTEST_SKIP() << "no locale with a decimal comma could be built (localedef)";
+    }
+    expectEnding(r, Ending::Report, report(42));
 }
 
 } // namespace
