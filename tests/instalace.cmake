@@ -1,0 +1,36 @@
+# Installs the build into a fresh prefix and runs what was installed.
+# cmake -DBUILD=dir -DPREFIX=dir -DBINDIR=bin -DMANDIR=share/man -DMANUAL=page -DVERSION=x.y.z
+#       -P instalace.cmake
+
+function(fail what)
+    message(FATAL_ERROR "${what}")
+endfunction()
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT rc EQUAL 0)
+    fail("cmake --install failed (${rc}):\n${log}")
+endif()
+
+set(program "${PREFIX}/${BINDIR}/statistika")
+if(NOT EXISTS "${program}")
+    fail("${program} was not installed")
+endif()
+execute_process(COMMAND "${program}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REGEX MATCHALL "\n" ends "${out}")
+list(LENGTH ends lines)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT lines EQUAL 26
+        OR NOT out MATCHES "^Generovane prvky pole\nx\\[ 1\\]=")
+    fail("the installed program ended with ${rc} after ${lines} lines:\n${out}${err}")
+endif()
+
+file(GLOB page "${PREFIX}/${MANDIR}/man1/statistika.1" "${PREFIX}/${MANDIR}/man1/statistika.1.gz")
+if(NOT page)
+    fail("no manual page under ${PREFIX}/${MANDIR}/man1")
+endif()
+file(STRINGS "${MANUAL}" title REGEX "^\\.TH ")
+if(NOT title MATCHES "\"statistika ${VERSION}\"")
+    fail("the manual page's title does not name version ${VERSION}: ${title}")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")
