@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -84,7 +85,7 @@ class Ratios : public benchmark::ConsoleReporter {
         for (const Run& r : runs) {
             const auto c = r.counters.find("bytes_per_second");
             if (c != r.counters.end()) {
-                speed[r.benchmark_name()] = c->second.value;
+                speeds[r.benchmark_name()] = c->second.value;
             }
         }
     }
@@ -97,33 +98,60 @@ class Ratios : public benchmark::ConsoleReporter {
         std::printf("%-8s %30s   %30s\n", "", "in cache (4 Ki), goal 3x",
                     "out of cache (16 Mi), goal 0.8x");
         for (const char* f : {"minimum", "maximum", "soucet", "prumer", "soucin"}) {
-            const double a = get("statistiky", f, inCache);
-            const double x = get("standard", f, inCache);
-            const double o = get("statistiky", f, outOfCache);
-            const double m = get("stream", "memchr", outOfCache);
-            std::printf("%-8s %10.2f %10.2f %7.2fx%s %10.2f %10.2f %7.2fx%s\n", f, a / 1e9, x / 1e9,
-                        a / x, a / x >= 3 ? " " : "!", o / 1e9, m / 1e9, o / m,
-                        o / m >= 0.8 ? " " : "!");
+            const double ours = get("statistiky", f, inCache);
+            const double outside = get("statistiky", f, outOfCache);
+            if (!(ours > 0) && !(outside > 0)) {
+                continue; // filtered out
+            }
+            std::printf("%-8s ", f);
+            cell(ours, get("standard", f, inCache), 3.0);
+            std::printf("   ");
+            cell(outside, get("stream", "memchr", outOfCache), 0.8);
+            std::printf("\n");
         }
-        std::printf("(! marks a ratio below its goal)\n");
+        std::printf("(! marks a ratio below its goal or one that could not be measured)\n");
     }
 
   private:
+    // A figure, its reference and their ratio. A ratio that could not be
+    // measured, or came out infinite, meets no goal.
+    static void cell(double value, double reference, double goal)
+    {
+        const double ratio = value / reference;
+        const bool known = value > 0 && reference > 0 && std::isfinite(ratio);
+        char shown[32] = "-";
+        if (known) {
+            std::snprintf(shown, sizeof shown, "%.2fx", ratio);
+        }
+        std::printf("%10s %10s %8s%s", speed(value).c_str(), speed(reference).c_str(), shown,
+                    known && ratio >= goal ? " " : "!");
+    }
+
+    static std::string speed(double bytesPerSecond)
+    {
+        if (!(bytesPerSecond > 0) || !std::isfinite(bytesPerSecond)) {
+            return "-";
+        }
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", bytesPerSecond / 1e9);
+        return buf;
+    }
+
+    // The median where the benchmarks were repeated; NaN where one did not run.
     double get(const char* role, const char* f, int n) const
     {
         char name[64];
         std::snprintf(name, sizeof name, "%s/%s/%d", role, f, n);
-        // With repetitions, their median.
         for (const std::string& key : {std::string(name) + "_median", std::string(name)}) {
-            const auto i = speed.find(key);
-            if (i != speed.end()) {
+            const auto i = speeds.find(key);
+            if (i != speeds.end()) {
                 return i->second;
             }
         }
-        return 0.0;
+        return NAN;
     }
 
-    std::map<std::string, double> speed;
+    std::map<std::string, double> speeds;
 };
 
 } // namespace

@@ -8,14 +8,14 @@ cc=${2:-gcc}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-printf 'int main(void) { return 0; }\n' > "$tmp/prazdny.c"
-"$cc" -O2 "$tmp/prazdny.c" -o "$tmp/prazdny"
+printf 'int main(void) { return 0; }\n' > "$tmp/empty.c"
+"$cc" -O2 "$tmp/empty.c" -o "$tmp/empty"
 
 count() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
         sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
 }
-empty=$(count "$tmp/prazdny")
+empty=$(count "$tmp/empty")
 ours=$(count "$program")
 awk -v e="$empty" -v o="$ours" 'BEGIN {
     printf "empty program %d, statistika %d instructions: %.2fx (goal 1.45x)\n", e, o, o / e

@@ -1,8 +1,11 @@
+// The five statistics, on their own, against tables and a 64-bit reference.
+
 #include "statistiky.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -17,28 +20,40 @@ namespace {
 // elements into its block, to vary its alignment.
 struct Copy {
     std::unique_ptr<int[]> block;
-    int* pole;
-    int* get() const { return pole; }
+    int* first;
+    int* get() const { return first; }
 };
 
 Copy exactly(const std::vector<int>& v, std::size_t n, std::size_t skip = 0)
 {
     Copy c{std::make_unique<int[]>(skip + n), nullptr};
-    c.pole = c.block.get() + skip;
-    std::copy_n(v.begin(), n, c.pole);
+    c.first = c.block.get() + skip;
+    std::copy_n(v.begin(), n, c.first);
     return c;
 }
 
 struct Case {
     const char* what;
-    std::vector<int> pole;
-    int pocet;
+    std::vector<int> values;
+    int count;
     int min;
     int max;
     int sum;
-    double avg; // NaN where the count is 0
+    double mean; // NaN where the count is 0
     int product;
 };
+
+// The same double to the bit, so that the sign of a zero counts. Comparing
+// the stored bits also keeps x87's wider registers out of the comparison.
+void expectSameDouble(double actual, double expected)
+{
+    if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(actual)) << actual;
+    } else {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(actual), std::bit_cast<std::uint64_t>(expected))
+            << actual << " is not " << expected;
+    }
+}
 
 const std::vector<int> twos31(31, 2);
 const std::vector<int> twos32(32, 2);
@@ -63,52 +78,49 @@ const Case cases[] = {
     {"smallest squared", {INT_MIN, INT_MIN}, 2, INT_MIN, INT_MIN, 0, 0.0, 0},
     {"smallest times minus one", {-1, INT_MIN}, 2, INT_MIN, -1, INT_MAX, INT_MAX / 2.0, INT_MIN},
     {"count zero", {5}, 0, 5, 5, 0, NAN, 1},
+    // 0 divided by a negative count is a zero with its sign.
     {"count negative", {5}, -3, 5, 5, 0, -0.0, 1},
     {"count most negative", {-8}, INT_MIN, -8, -8, 0, -0.0, 1},
     {"count shorter than the array", {2, 3, 1, 100, -100, 0}, 3, 1, 3, 6, 2.0, 6},
 };
 
-TEST(Statistiky, MeetEveryCaseOfTheTable)
+TEST(Statistics, MeetEveryCaseOfTheTable)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto n = static_cast<std::size_t>(std::max(c.pocet, 1));
-        const auto p = exactly(c.pole, n);
-        EXPECT_EQ(minimum(p.get(), c.pocet), c.min);
-        EXPECT_EQ(maximum(p.get(), c.pocet), c.max);
-        EXPECT_EQ(soucet(p.get(), c.pocet), c.sum);
-        if (std::isnan(c.avg)) {
-            EXPECT_TRUE(std::isnan(prumer(p.get(), c.pocet)));
-        } else {
-            EXPECT_DOUBLE_EQ(prumer(p.get(), c.pocet), c.avg);
-        }
-        EXPECT_EQ(soucin(p.get(), c.pocet), c.product);
+        const auto n = static_cast<std::size_t>(std::max(c.count, 1));
+        const auto p = exactly(c.values, n);
+        EXPECT_EQ(minimum(p.get(), c.count), c.min);
+        EXPECT_EQ(maximum(p.get(), c.count), c.max);
+        EXPECT_EQ(soucet(p.get(), c.count), c.sum);
+        expectSameDouble(prumer(p.get(), c.count), c.mean);
+        EXPECT_EQ(soucin(p.get(), c.count), c.product);
     }
 }
 
-TEST(Statistiky, NeverLookBehindTheCount)
+TEST(Statistics, NeverLookBehindTheCount)
 {
     // Behind the count stand values that would change every result.
     const std::vector<int> v{4, 6, 5, INT_MIN, INT_MAX, 0};
-    for (int pocet = 1; pocet <= 3; pocet++) {
-        SCOPED_TRACE(pocet);
+    for (int count = 1; count <= 3; count++) {
+        SCOPED_TRACE(count);
         const auto all = exactly(v, v.size());
-        const auto few = exactly(v, static_cast<std::size_t>(pocet));
-        EXPECT_EQ(minimum(all.get(), pocet), minimum(few.get(), pocet));
-        EXPECT_EQ(maximum(all.get(), pocet), maximum(few.get(), pocet));
-        EXPECT_EQ(soucet(all.get(), pocet), soucet(few.get(), pocet));
-        EXPECT_EQ(prumer(all.get(), pocet), prumer(few.get(), pocet));
-        EXPECT_EQ(soucin(all.get(), pocet), soucin(few.get(), pocet));
+        const auto few = exactly(v, static_cast<std::size_t>(count));
+        EXPECT_EQ(minimum(all.get(), count), minimum(few.get(), count));
+        EXPECT_EQ(maximum(all.get(), count), maximum(few.get(), count));
+        EXPECT_EQ(soucet(all.get(), count), soucet(few.get(), count));
+        expectSameDouble(prumer(all.get(), count), prumer(few.get(), count));
+        EXPECT_EQ(soucin(all.get(), count), soucin(few.get(), count));
     }
     const auto p = exactly(v, v.size());
     EXPECT_EQ(minimum(p.get(), 3), 4);
     EXPECT_EQ(maximum(p.get(), 3), 6);
     EXPECT_EQ(soucet(p.get(), 3), 15);
-    EXPECT_DOUBLE_EQ(prumer(p.get(), 3), 5.0);
+    expectSameDouble(prumer(p.get(), 3), 5.0);
     EXPECT_EQ(soucin(p.get(), 3), 120);
 }
 
-TEST(Statistiky, NeverWriteTheArray)
+TEST(Statistics, NeverWriteTheArray)
 {
     const std::vector<int> v{9, -4, INT_MAX, 0, 7, INT_MIN, 3};
     auto p = exactly(v, v.size());
@@ -127,7 +139,7 @@ int low32(std::uint64_t v)
     return static_cast<int>(static_cast<std::uint32_t>(v));
 }
 
-TEST(Statistiky, AgreeWithA64BitReference)
+TEST(Statistics, AgreeWithA64BitReference)
 {
     std::mt19937 g(20261221);
     std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
@@ -163,8 +175,8 @@ TEST(Statistiky, AgreeWithA64BitReference)
             EXPECT_EQ(minimum(p.get(), n), *std::min_element(v.begin(), v.end()));
             EXPECT_EQ(maximum(p.get(), n), *std::max_element(v.begin(), v.end()));
             EXPECT_EQ(soucet(p.get(), n), low32(static_cast<std::uint64_t>(sum)));
-            EXPECT_EQ(prumer(p.get(), n),
-                      static_cast<double>(low32(static_cast<std::uint64_t>(sum))) / n);
+            expectSameDouble(prumer(p.get(), n),
+                             static_cast<double>(low32(static_cast<std::uint64_t>(sum))) / n);
             EXPECT_EQ(soucin(p.get(), n), low32(product));
         }
     }

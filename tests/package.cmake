@@ -1,12 +1,12 @@
 # Makes the Debian package from the build and looks inside it.
-# cmake -DBUILD=dir -DOUT=dir -DVERSION=x.y.z -P balicek.cmake
+# cmake -DBUILD=dir -DCONFIG=Release -DOUT=dir -DVERSION=x.y.z -P package.cmake
 
 function(fail what)
     message(FATAL_ERROR "${what}")
 endfunction()
 
 file(REMOVE_RECURSE "${OUT}")
-execute_process(COMMAND cpack --config "${BUILD}/CPackConfig.cmake" -G DEB -B "${OUT}"
+execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" --config "${BUILD}/CPackConfig.cmake" -G DEB -C "${CONFIG}" -B "${OUT}"
     WORKING_DIRECTORY "${BUILD}" RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
 file(GLOB deb "${OUT}/statistika_${VERSION}_*.deb")
 if(NOT rc EQUAL 0 OR NOT deb)

@@ -1,13 +1,13 @@
 # Installs the build into a fresh prefix and runs what was installed.
-# cmake -DBUILD=dir -DPREFIX=dir -DBINDIR=bin -DMANDIR=share/man -DMANUAL=page -DVERSION=x.y.z
-#       -P instalace.cmake
+# cmake -DBUILD=dir -DCONFIG=Release -DPREFIX=dir -DBINDIR=bin -DMANDIR=share/man -DMANUAL=page
+#       -DVERSION=x.y.z -P install.cmake
 
 function(fail what)
     message(FATAL_ERROR "${what}")
 endfunction()
 
 file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --prefix "${PREFIX}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
 if(NOT rc EQUAL 0)
     fail("cmake --install failed (${rc}):\n${log}")

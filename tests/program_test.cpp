@@ -1,0 +1,373 @@
+// The program as a user runs it: the built executable, its output read back
+// and compared with reports written out by hand.
+
+#include "run_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A report as the C library's generator gives it for a seed, written out in
+// reports/ independently of the program.
+std::string expectedReport(unsigned seed)
+{
+    const std::string path = REPORTS_DIR "/seed-" + std::to_string(seed) + ".txt";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        ADD_FAILURE() << "no expected report " << path;
+        return "";
+    }
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The environment that sets the program's clock to the given seconds.
+std::vector<std::string> fixedClock(long long seconds)
+{
+    return {"LD_LIBRARY_PATH=" FAKE_CLOCK_DIR, "LD_PRELOAD=" FAKE_CLOCK_NAME,
+            "FAKE_CLOCK_SECONDS=" + std::to_string(seconds),
+            // The sanitizer's runtime would insist on coming first.
+            "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
+Result run(const Run& how)
+{
+    return ::run({PROGRAM_PATH}, how);
+}
+
+constexpr long long two32 = 1LL << 32;
+
+TEST(Report, IsExactlyTheExpectedOneForEachClock)
+{
+    const struct {
+        const char* what;
+        long long clock;
+        unsigned seed;
+    } cases[] = {
+        // The C library's generator treats a seed of 0 as 1.
+        {"the epoch", 0, 1},
+        {"one second", 1, 1},
+        {"seven seconds", 7, 7},
+        {"a day in 2025", 1766361600, 1766361600U},
+        {"the last second of 32 bits", 4294967295LL, 4294967295U},
+        {"past 32 bits: the seed keeps the low 32 bits", two32 + 7, 7},
+        {"far past 32 bits", 5 * two32 + 1766361600, 1766361600U},
+        {"before the epoch", -1, 4294967295U},
+        {"a non-zero, negative product", 1766361601, 1766361601U},
+        {"x[20] the only maximum", 1766361619, 1766361619U},
+        {"x[20] the only minimum", 1766361679, 1766361679U},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = run({.env = fixedClock(c.clock)});
+        ASSERT_EQ(trouble(r), "");
+        EXPECT_TRUE(exited(r, 0));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, expectedReport(c.seed));
+    }
+}
+
+TEST(Report, IsTheSameWithinASecondAndChangesWithIt)
+{
+    const Result a = run({.env = fixedClock(1766361600)});
+    const Result b = run({.env = fixedClock(1766361600)});
+    const Result c = run({.env = fixedClock(1766361601)});
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out, c.out);
+}
+
+TEST(Report, IsSeededFromTheRealClock)
+{
+    // No test clock, and no environment at all.
+    const std::time_t before = std::time(nullptr);
+    const Result r = run({});
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(trouble(r), "");
+    EXPECT_TRUE(exited(r, 0));
+    bool found = false;
+    for (std::time_t t = before; t <= after && !found; t++) {
+        found = r.out == run({.env = fixedClock(t)}).out;
+    }
+    EXPECT_TRUE(found) << r.out;
+}
+
+TEST(Report, IgnoresArguments)
+{
+    const std::vector<std::string> cases[] = {
+        {"--help"},
+        {"-n", "5"},
+        {"x", "y", "z"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front());
+        const Result r = run({.args = args, .env = fixedClock(42)});
+        EXPECT_TRUE(exited(r, 0)) << trouble(r);
+        EXPECT_EQ(r.out, expectedReport(42));
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(Report, DoesNotReadStdin)
+{
+    // The pipe stays open: a program that read it would wait for ever.
+    const Result r = run({.env = fixedClock(42), .in = In::SilentPipe, .input = "7\n42\n"});
+    ASSERT_EQ(trouble(r), "");
+    EXPECT_TRUE(exited(r, 0));
+    EXPECT_EQ(r.out, expectedReport(42));
+    EXPECT_EQ(r.unread, "7\n42\n");
+}
+
+// What the program must have done for a case.
+enum class Ending {
+    Report,     // status 0 and the whole report where it went
+    Delivered,  // status 0, the report gone where nobody reads it
+    Failure,    // status 1 and one line on stderr, with the system's reason
+    BrokenPipe, // ended by SIGPIPE, as the platform ends a broken pipe
+};
+
+void expectEnding(const Result& r, Ending ending, const char* reason = "")
+{
+    ASSERT_EQ(trouble(r), "");
+    switch (ending) {
+    case Ending::Report:
+        EXPECT_TRUE(exited(r, 0)) << "status " << r.status;
+        EXPECT_EQ(r.out, expectedReport(42));
+        EXPECT_EQ(r.err, "");
+        break;
+    case Ending::Delivered:
+        EXPECT_TRUE(exited(r, 0)) << "status " << r.status;
+        EXPECT_EQ(r.err, "");
+        break;
+    case Ending::Failure:
+        EXPECT_TRUE(exited(r, 1)) << "status " << r.status;
+        EXPECT_EQ(r.err, "statistika: chyba zapisu: " + std::string(reason) + "\n");
+        break;
+    case Ending::BrokenPipe:
+        EXPECT_TRUE(signalled(r, SIGPIPE)) << "status " << r.status;
+        EXPECT_EQ(r.err, "");
+        break;
+    }
+}
+
+TEST(Hostile, StandardOutput)
+{
+    // The reasons are the C library's own texts, in the C locale.
+    const struct {
+        const char* what;
+        Out out;
+        bool ignorePipe;
+        Ending ending;
+        const char* reason;
+    } cases[] = {
+        {"pipe", Out::Pipe, false, Ending::Report, ""},
+        {"regular file", Out::File, false, Ending::Report, ""},
+        {"null device", Out::DevNull, false, Ending::Delivered, ""},
+        {"full device", Out::DevFull, false, Ending::Failure, "No space left on device"},
+        {"closed", Out::Closed, false, Ending::Failure, "Bad file descriptor"},
+        // Line-buffered: each line fails on its own write, none at the end.
+        {"terminal that was hung up", Out::HungTerminal, false, Ending::Failure,
+         "Input/output error"},
+        {"pipe without a reader", Out::NoReader, false, Ending::BrokenPipe, ""},
+        {"pipe without a reader, SIGPIPE ignored", Out::NoReader, true, Ending::Failure,
+         "Broken pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = run({.env = fixedClock(42), .out = c.out, .ignorePipe = c.ignorePipe});
+        expectEnding(r, c.ending, c.reason);
+    }
+}
+
+TEST(Hostile, StandardInput)
+{
+    const struct {
+        const char* what;
+        In in;
+    } cases[] = {
+        {"closed", In::Closed},
+        {"null device", In::DevNull},
+        {"pipe that stays open and silent", In::SilentPipe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectEnding(run({.env = fixedClock(42), .in = c.in}), Ending::Report);
+    }
+}
+
+TEST(Hostile, Arguments)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"none", {}},
+        {"empty strings", {"", "", ""}},
+        {"bytes that are not UTF-8", {"\xff\xfe\xc3", "\x80x\xc0"}},
+        {"printf directives", {"%s%n%s%n", "%99999999d", "%"}},
+        {"one argument of 64 KiB", {std::string(64 * 1024, 'a')}},
+        {"thousands of arguments", std::vector<std::string>(5000, "--long-argument")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectEnding(run({.args = c.args, .env = fixedClock(42)}), Ending::Report);
+    }
+}
+
+TEST(Hostile, Environment)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> extra;
+    } cases[] = {
+        {"a locale that is not installed", {"LC_ALL=cs_CZ.UTF-8", "LANG=cs_CZ.UTF-8"}},
+        {"the C.UTF-8 locale", {"LC_ALL=C.UTF-8"}},
+        {"an odd time zone", {"TZ=ABC-14:45"}},
+        {"a time zone that does not exist", {"TZ=:/nonexistent/zone"}},
+        {"an empty time zone", {"TZ="}},
+        {"a variable without a value", {"POSIXLY_CORRECT", "="}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> env = fixedClock(42);
+        env.insert(env.end(), c.extra.begin(), c.extra.end());
+        expectEnding(run({.env = env}), Ending::Report);
+    }
+}
+
+// A directory of the test's own, removed on every way out.
+struct TempDir {
+    std::string path;
+    TempDir() : path(detail::tempDir() + "/statistika-test.XXXXXX")
+    {
+        if (mkdtemp(path.data()) == nullptr) {
+            path.clear();
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir()
+    {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
+std::string formatted(double value)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%f", value);
+    return buf;
+}
+
+// Builds a locale whose decimal separator is a comma in a directory of its
+// own, and says whether printf there really writes a comma.
+bool commaLocale(const std::string& dir)
+{
+    const std::string make = "localedef -i cs_CZ -f UTF-8 '" + dir + "/cs_CZ.UTF-8' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+        return false;
+    }
+    setenv("LOCPATH", dir.c_str(), 1);
+    const bool comma =
+        std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8") != nullptr && formatted(1.5) == "1,500000";
+    std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    return comma;
+}
+
+TEST(Hostile, AverageKeepsItsPointInACommaLocale)
+{
+    const TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    if (!commaLocale(dir.path)) {
+        GTEST_SKIP() << "no locale with a decimal comma could be built (localedef)";
+    }
+    std::vector<std::string> env = fixedClock(42);
+    env.insert(env.end(), {"LOCPATH=" + dir.path, "LC_ALL=cs_CZ.UTF-8", "LANG=cs_CZ.UTF-8"});
+    expectEnding(run({.env = env}), Ending::Report);
+}
+
+// The harness itself: whatever a program does, the run ends and says why.
+
+std::size_t openDescriptors()
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                   std::filesystem::directory_iterator()));
+}
+
+TEST(Harness, StopsWhatWouldNotEndByItself)
+{
+    using std::chrono::milliseconds;
+    // A printer must be stopped by the cap long before its deadline.
+    const struct {
+        const char* what;
+        std::vector<std::string> command;
+        Out out;
+        milliseconds limit;
+        bool overflowed;
+        bool hung;
+    } cases[] = {
+        {"prints without end", {"/bin/sh", "-c", "exec yes"}, Out::Pipe, milliseconds(60000),
+         true, false},
+        {"prints without end on stderr", {"/bin/sh", "-c", "exec yes >&2"}, Out::DevNull,
+         milliseconds(60000), true, false},
+        {"never ends", {"/bin/sh", "-c", "exec sleep 600"}, Out::Pipe, milliseconds(300), false,
+         true},
+        {"closes its output and never ends", {"/bin/sh", "-c", "exec >&- 2>&-; exec sleep 600"},
+         Out::Pipe, milliseconds(300), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = ::run(c.command, {.out = c.out, .limit = c.limit});
+        EXPECT_EQ(r.overflowed, c.overflowed);
+        EXPECT_EQ(r.hung, c.hung);
+        EXPECT_NE(trouble(r), "");
+        EXPECT_FALSE(exited(r, 0));
+        EXPECT_LE(r.out.size(), outputCap + 4096);
+        // Killed and reaped: no such child is left.
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+    }
+}
+
+TEST(Harness, LeavesNoDescriptorOrFileBehind)
+{
+    const TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("TMPDIR", dir.path.c_str(), 1);
+
+    const std::size_t before = openDescriptors();
+    for (const Out out : {Out::Pipe, Out::File, Out::DevFull, Out::Closed, Out::NoReader,
+                          Out::HungTerminal}) {
+        (void)run({.env = fixedClock(42), .out = out});
+    }
+    const Result missing = ::run({dir.path + "/no-such-program"}, {.out = Out::File});
+    EXPECT_EQ(missing.spawnError, ENOENT);
+    EXPECT_NE(trouble(missing), "");
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+
+    if (old != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+}
+
+} // namespace

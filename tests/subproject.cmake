@@ -1,0 +1,41 @@
+# Configures, builds and runs a parent project that adds this one as a
+# subdirectory, and checks that the parent keeps what is its own.
+# cmake -DSOURCE=dir -DPARENT=dir -DWORK=dir -DGENERATOR=name -DCXX=compiler -P subproject.cmake
+
+function(fail what)
+    message(FATAL_ERROR "${what}")
+endfunction()
+
+function(run what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        fail("${what} failed (${rc}):\n${out}")
+    endif()
+    set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+run("configuring the parent" "${CMAKE_COMMAND}" -S "${PARENT}" -B "${WORK}" -G "${GENERATOR}"
+    "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Debug "-DSTATISTIKA_SOURCE=${SOURCE}")
+run("building the parent" "${CMAKE_COMMAND}" --build "${WORK}")
+
+file(STRINGS "${WORK}/CMakeCache.txt" build_type REGEX "^CMAKE_BUILD_TYPE:")
+if(NOT build_type STREQUAL "CMAKE_BUILD_TYPE:STRING=Debug")
+    fail("the parent's build type became ${build_type}")
+endif()
+file(STRINGS "${WORK}/CPackConfig.cmake" package_name REGEX "CPACK_PACKAGE_NAME ")
+if(NOT package_name MATCHES "\"parent-package\"")
+    fail("the parent's package is named ${package_name}")
+endif()
+
+# Only the parent's own test: ours stay out of its tree.
+run("listing the parent's tests" "${CMAKE_CTEST_COMMAND}" --test-dir "${WORK}" -N)
+if(NOT output MATCHES "parent\\.Runs" OR NOT output MATCHES "Total Tests: 1\n")
+    fail("the parent's tree holds other tests:\n${output}")
+endif()
+
+run("running the parent" "${WORK}/parent")
+if(NOT output STREQUAL "21\n")
+    fail("the parent's call of soucet printed ${output}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
