@@ -4,7 +4,7 @@
 // when the program is loaded. Every version runs the same loops, so the
 // results are the same bits on every path. GCC only: clang (14) exports
 // such a function under another name, which other files cannot call.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                            \
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
     !defined(STATISTIKA_PORTABLE_ONLY)
 #define STATISTIKA_CLONES __attribute__((target_clones("avx2", "default")))
 #else

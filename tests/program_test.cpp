@@ -277,7 +277,8 @@ std::string formatted(double value)
 // own, and says whether printf there really writes a comma.
 bool commaLocale(const std::string& dir)
 {
-    const std::string make = "localedef -i cs_CZ -f UTF-8 '" + dir + "/cs_CZ.UTF-8' >/dev/null 2>&1";
+    const std::string make =
+        "localedef -i cs_CZ -f UTF-8 '" + dir + "/cs_CZ.UTF-8' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) {
         return false;
     }
@@ -305,8 +306,9 @@ TEST(Hostile, AverageKeepsItsPointInACommaLocale)
 
 std::size_t openDescriptors()
 {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                                   std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator()));
 }
 
 TEST(Harness, StopsWhatWouldNotEndByItself)
@@ -321,14 +323,30 @@ TEST(Harness, StopsWhatWouldNotEndByItself)
         bool overflowed;
         bool hung;
     } cases[] = {
-        {"prints without end", {"/bin/sh", "-c", "exec yes"}, Out::Pipe, milliseconds(60000),
-         true, false},
-        {"prints without end on stderr", {"/bin/sh", "-c", "exec yes >&2"}, Out::DevNull,
-         milliseconds(60000), true, false},
-        {"never ends", {"/bin/sh", "-c", "exec sleep 600"}, Out::Pipe, milliseconds(300), false,
+        {"prints without end",
+         {"/bin/sh", "-c", "exec yes"},
+         Out::Pipe,
+         milliseconds(60000),
+         true,
+         false},
+        {"prints without end on stderr",
+         {"/bin/sh", "-c", "exec yes >&2"},
+         Out::DevNull,
+         milliseconds(60000),
+         true,
+         false},
+        {"never ends",
+         {"/bin/sh", "-c", "exec sleep 600"},
+         Out::Pipe,
+         milliseconds(300),
+         false,
          true},
-        {"closes its output and never ends", {"/bin/sh", "-c", "exec >&- 2>&-; exec sleep 600"},
-         Out::Pipe, milliseconds(300), false, true},
+        {"closes its output and never ends",
+         {"/bin/sh", "-c", "exec >&- 2>&-; exec sleep 600"},
+         Out::Pipe,
+         milliseconds(300),
+         false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,8 +371,8 @@ TEST(Harness, LeavesNoDescriptorOrFileBehind)
     setenv("TMPDIR", dir.path.c_str(), 1);
 
     const std::size_t before = openDescriptors();
-    for (const Out out : {Out::Pipe, Out::File, Out::DevFull, Out::Closed, Out::NoReader,
-                          Out::HungTerminal}) {
+    for (const Out out :
+         {Out::Pipe, Out::File, Out::DevFull, Out::Closed, Out::NoReader, Out::HungTerminal}) {
         (void)run({.env = fixedClock(42), .out = out});
     }
     const Result missing = ::run({dir.path + "/no-such-program"}, {.out = Out::File});

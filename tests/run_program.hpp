@@ -50,11 +50,11 @@ struct Run {
 constexpr std::size_t outputCap = 64 * 1024;
 
 struct Result {
-    int status = -1;        // as from waitpid
-    int spawnError = 0;     // errno of a run that could not start
-    bool hung = false;      // killed at its deadline
+    int status = -1;         // as from waitpid
+    int spawnError = 0;      // errno of a run that could not start
+    bool hung = false;       // killed at its deadline
     bool overflowed = false; // killed for writing more than outputCap
-    std::string out;        // what reached the pipe or the file
+    std::string out;         // what reached the pipe or the file
     std::string err;
     std::string unread; // what the program left on its stdin pipe
 };
@@ -67,8 +67,7 @@ inline std::string trouble(const Result& r)
         return "the program could not be started: " + std::string(std::strerror(r.spawnError));
     }
     if (r.overflowed) {
-        return "the program wrote more than " + std::to_string(outputCap) +
-               " bytes and was killed";
+        return "the program wrote more than " + std::to_string(outputCap) + " bytes and was killed";
     }
     if (r.hung) {
         return "the program did not end before its deadline and was killed";
