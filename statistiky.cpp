@@ -1,84 +1,199 @@
 #include "statistiky.hpp"
+#include "versions.hpp"
 
-// Where the CPU has wider vector units the loops use them, chosen once
-// when the program is loaded. Every version runs the same loops, so the
-// results are the same bits on every path. GCC only: clang (14) exports
-// such a function under another name, which other files cannot call.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
-    !defined(STATISTIKA_PORTABLE_ONLY)
-#define STATISTIKA_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define STATISTIKA_CLONES
-#endif
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
-// The loops keep this many partial results, one per lane, so that several
-// vector registers work at once instead of waiting on one another. Lanes
-// are combined at the end; min, max, and wrapping sum and product do not
-// depend on the order, so the result is that of a single running value.
-constexpr int lanes = 32;
+namespace {
 
-STATISTIKA_CLONES int minimum(const int* pole, int pocet)
+enum class Op { smaller, larger, add, multiply };
+
+#define STATISTIKA_INLINE inline __attribute__((always_inline))
+
+// a = a op b, for single values and for vectors of them alike. Taken by
+// reference: a wide vector passed by value would be passed differently by
+// each version.
+template <Op op, typename T> STATISTIKA_INLINE void fold(T& a, const T& b)
 {
-    int m[lanes];
-    for (int& e : m) {
-        e = pole[0];
+    if constexpr (op == Op::smaller) {
+        a = b < a ? b : a;
+    } else if constexpr (op == Op::larger) {
+        a = b > a ? b : a;
+    } else if constexpr (op == Op::add) {
+        a = a + b;
+    } else {
+        a = a * b;
     }
-    int i = 1;
-    for (; i < pocet && pocet - i >= lanes; i += lanes) {
-        for (int j = 0; j < lanes; j++) {
-            m[j] = pole[i + j] < m[j] ? pole[i + j] : m[j];
-        }
-    }
-    for (; i < pocet; i++) {
-        m[0] = pole[i] < m[0] ? pole[i] : m[0];
-    }
-    for (int j = 1; j < lanes; j++) {
-        m[0] = m[j] < m[0] ? m[j] : m[0];
-    }
-    return m[0];
 }
 
-STATISTIKA_CLONES int maximum(const int* pole, int pocet)
+// Eight vectors in flight: enough independent work for two loads and two
+// operations to start every cycle while earlier ones finish.
+constexpr int lanes = 8;
+constexpr int vectors = 8;
+constexpr int block = lanes * vectors;
+
+// The loop behind all four statistics, written once and compiled into each
+// version with that version's instructions. Written as plain loops over
+// lanes, it reached only 0.70 to 0.75 of the L1 limit with g++ 12, so it
+// spells out its vectors in the compiler's vector types, which each target
+// lowers to its own registers (two SSE or NEON registers, one AVX2
+// register, or general registers where there is no vector unit).
+//
+// min, max, and sum and product wrapping in 32 bits do not depend on the
+// order of the elements, so the lanes may be combined in any order and
+// the result is that of a single running value.
+template <Op op, typename T> STATISTIKA_INLINE T reduce(const int* pole, int pocet, T start)
 {
-    int m[lanes];
-    for (int& e : m) {
-        e = pole[0];
+    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
+    typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
+    T r = start;
+    int i = 0;
+
+    // Up to a vector boundary one element at a time, so that no load below
+    // straddles two cache lines.
+    // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
+    const auto misaligned = reinterpret_cast<std::uintptr_t>(pole) % sizeof(Vector);
+    const auto head =
+        static_cast<int>((sizeof(Vector) - misaligned) % sizeof(Vector) / sizeof(int));
+    for (; i < head && i < pocet; i++) {
+        fold<op>(r, static_cast<T>(pole[i]));
     }
-    int i = 1;
-    for (; i < pocet && pocet - i >= lanes; i += lanes) {
-        for (int j = 0; j < lanes; j++) {
-            m[j] = pole[i + j] > m[j] ? pole[i + j] : m[j];
+
+    Vector v[vectors];
+    for (Vector& e : v) {
+        e = Vector{} + start;
+    }
+    for (; pocet - i >= block; i += block) {
+        for (int k = 0; k < vectors; k++) {
+            Vector x;
+            std::memcpy(&x, pole + i + static_cast<std::ptrdiff_t>(k) * lanes, sizeof x);
+            fold<op>(v[k], x);
         }
     }
+    for (; pocet - i >= lanes; i += lanes) {
+        Vector x;
+        std::memcpy(&x, pole + i, sizeof x);
+        fold<op>(v[0], x);
+    }
     for (; i < pocet; i++) {
-        m[0] = pole[i] > m[0] ? pole[i] : m[0];
+        fold<op>(r, static_cast<T>(pole[i]));
     }
-    for (int j = 1; j < lanes; j++) {
-        m[0] = m[j] > m[0] ? m[j] : m[0];
+
+    // Vectors pairwise, then the lanes of the last one.
+    for (int width = vectors / 2; width > 0; width /= 2) {
+        for (int k = 0; k < width; k++) {
+            fold<op>(v[k], v[k + width]);
+        }
     }
-    return m[0];
+    for (int j = 0; j < lanes; j++) {
+        const T e = v[0][j];
+        fold<op>(r, e);
+    }
+    return r;
 }
 
 // Sum and product run on unsigned, whose arithmetic wraps in 32 bits by
 // definition; the one conversion back to int reads those bits as two's
 // complement. Signed overflow would be undefined.
+//
+// A macro, because a version differs only in its function attributes,
+// which no template can take.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage,bugprone-macro-parentheses)
+#define STATISTIKA_VERSION(space, attributes)                                                      \
+    namespace space {                                                                              \
+    attributes int minimum(const int* pole, int pocet)                                             \
+    {                                                                                              \
+        return reduce<Op::smaller, int>(pole, pocet, pole[0]);                                     \
+    }                                                                                              \
+    attributes int maximum(const int* pole, int pocet)                                             \
+    {                                                                                              \
+        return reduce<Op::larger, int>(pole, pocet, pole[0]);                                      \
+    }                                                                                              \
+    attributes int soucet(const int* pole, int pocet)                                              \
+    {                                                                                              \
+        return static_cast<int>(reduce<Op::add, unsigned>(pole, pocet, 0U));                       \
+    }                                                                                              \
+    attributes int soucin(const int* pole, int pocet)                                              \
+    {                                                                                              \
+        return static_cast<int>(reduce<Op::multiply, unsigned>(pole, pocet, 1U));                  \
+    }                                                                                              \
+    }
 
-STATISTIKA_CLONES int soucet(const int* pole, int pocet)
+// NOLINTEND(cppcoreguidelines-macro-usage,bugprone-macro-parentheses)
+
+STATISTIKA_VERSION(portable, )
+bool everywhere()
 {
-    unsigned s[lanes] = {};
-    int i = 0;
-    for (; i < pocet && pocet - i >= lanes; i += lanes) {
-        for (int j = 0; j < lanes; j++) {
-            s[j] += static_cast<unsigned>(pole[i + j]);
+    return true;
+}
+
+#ifdef STATISTIKA_HAVE_AVX2
+STATISTIKA_VERSION(avx2, __attribute__((target("avx2"))))
+bool hasAvx2()
+{
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+constexpr statistika::Version table[] = {
+#ifdef STATISTIKA_HAVE_AVX2
+    {"avx2", hasAvx2, avx2::minimum, avx2::maximum, avx2::soucet, avx2::soucin},
+#endif
+    {"portable", everywhere, portable::minimum, portable::maximum, portable::soucet,
+     portable::soucin},
+};
+
+// Chosen once, and read and written atomically: any thread that gets there
+// first chooses the same. Through the builtins rather than std::atomic,
+// whose noexcept members make clang 14 tie the library to the C++ runtime.
+const statistika::Version* chosen = nullptr; // NOLINT(*-avoid-non-const-global-variables)
+
+} // namespace
+
+namespace statistika {
+
+const Version* versions()
+{
+    return table;
+}
+
+int versionCount()
+{
+    return static_cast<int>(sizeof table / sizeof table[0]);
+}
+
+const Version& chosenVersion()
+{
+    const Version* v = __atomic_load_n(&chosen, __ATOMIC_RELAXED);
+    if (v == nullptr) {
+        v = &table[versionCount() - 1];
+        for (const Version& candidate : table) {
+            if (candidate.runsHere()) {
+                v = &candidate;
+                break;
+            }
         }
+        __atomic_store_n(&chosen, v, __ATOMIC_RELAXED);
     }
-    for (; i < pocet; i++) {
-        s[0] += static_cast<unsigned>(pole[i]);
-    }
-    for (int j = 1; j < lanes; j++) {
-        s[0] += s[j];
-    }
-    return static_cast<int>(s[0]);
+    return *v;
+}
+
+} // namespace statistika
+
+int minimum(const int* pole, int pocet)
+{
+    return statistika::chosenVersion().minimum(pole, pocet);
+}
+
+int maximum(const int* pole, int pocet)
+{
+    return statistika::chosenVersion().maximum(pole, pocet);
+}
+
+int soucet(const int* pole, int pocet)
+{
+    return statistika::chosenVersion().soucet(pole, pocet);
 }
 
 double prumer(const int* pole, int pocet)
@@ -86,23 +201,7 @@ double prumer(const int* pole, int pocet)
     return static_cast<double>(soucet(pole, pocet)) / static_cast<double>(pocet);
 }
 
-STATISTIKA_CLONES int soucin(const int* pole, int pocet)
+int soucin(const int* pole, int pocet)
 {
-    unsigned s[lanes];
-    for (unsigned& e : s) {
-        e = 1;
-    }
-    int i = 0;
-    for (; i < pocet && pocet - i >= lanes; i += lanes) {
-        for (int j = 0; j < lanes; j++) {
-            s[j] *= static_cast<unsigned>(pole[i + j]);
-        }
-    }
-    for (; i < pocet; i++) {
-        s[0] *= static_cast<unsigned>(pole[i]);
-    }
-    for (int j = 1; j < lanes; j++) {
-        s[0] *= s[j];
-    }
-    return static_cast<int>(s[0]);
+    return statistika::chosenVersion().soucin(pole, pocet);
 }

@@ -4,30 +4,72 @@
 
 #include <gtest/gtest.h>
 
+#include "versions.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <new>
+#include <numeric>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
-// A heap copy that ends right after the elements a call may read, so that
-// the address sanitizer stops any read past them. The copy starts skip
-// elements into its block, to vary its alignment.
+// Each version of the statistics as the tests call it. "dispatched" is the
+// five functions a caller sees; the others are the versions this build
+// holds that this CPU can run. A version has no prumer of its own.
+struct Subject {
+    std::string name;
+    int (*minimum)(const int*, int);
+    int (*maximum)(const int*, int);
+    int (*soucet)(const int*, int);
+    int (*soucin)(const int*, int);
+    double (*prumer)(const int*, int);
+};
+
+void PrintTo(const Subject& s, std::ostream* out)
+{
+    *out << s.name;
+}
+
+std::vector<Subject> subjects()
+{
+    std::vector<Subject> all{{"dispatched", ::minimum, ::maximum, ::soucet, ::soucin, ::prumer}};
+    for (int i = 0; i < statistika::versionCount(); i++) {
+        const statistika::Version& v = statistika::versions()[i];
+        if (v.runsHere()) {
+            all.push_back({v.name, v.minimum, v.maximum, v.soucet, v.soucin, nullptr});
+        }
+    }
+    return all;
+}
+
+// A copy that ends right after the elements a call may read, so that the
+// address sanitizer stops any read past them. It starts skip elements past
+// a 64-byte boundary, so that every alignment of a vector load is met.
+constexpr std::align_val_t cacheLine{64};
+
+struct AlignedDelete {
+    void operator()(int* p) const { ::operator delete[](p, cacheLine); }
+};
+
 struct Copy {
-    std::unique_ptr<int[]> block;
+    std::unique_ptr<int[], AlignedDelete> block;
     int* first;
     int* get() const { return first; }
 };
 
 Copy exactly(const std::vector<int>& v, std::size_t n, std::size_t skip = 0)
 {
-    Copy c{std::make_unique<int[]>(skip + n), nullptr};
-    c.first = c.block.get() + skip;
+    auto* raw = static_cast<int*>(::operator new[]((skip + n) * sizeof(int), cacheLine));
+    Copy c{std::unique_ptr<int[], AlignedDelete>(raw), raw + skip};
     std::copy_n(v.begin(), n, c.first);
     return c;
 }
@@ -84,52 +126,63 @@ const Case cases[] = {
     {"count shorter than the array", {2, 3, 1, 100, -100, 0}, 3, 1, 3, 6, 2.0, 6},
 };
 
-TEST(Statistics, MeetEveryCaseOfTheTable)
+class Statistics : public testing::TestWithParam<Subject> {};
+
+TEST_P(Statistics, MeetEveryCaseOfTheTable)
 {
+    const Subject& f = GetParam();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto n = static_cast<std::size_t>(std::max(c.count, 1));
         const auto p = exactly(c.values, n);
-        EXPECT_EQ(minimum(p.get(), c.count), c.min);
-        EXPECT_EQ(maximum(p.get(), c.count), c.max);
-        EXPECT_EQ(soucet(p.get(), c.count), c.sum);
-        expectSameDouble(prumer(p.get(), c.count), c.mean);
-        EXPECT_EQ(soucin(p.get(), c.count), c.product);
+        EXPECT_EQ(f.minimum(p.get(), c.count), c.min);
+        EXPECT_EQ(f.maximum(p.get(), c.count), c.max);
+        EXPECT_EQ(f.soucet(p.get(), c.count), c.sum);
+        if (f.prumer != nullptr) {
+            expectSameDouble(f.prumer(p.get(), c.count), c.mean);
+        }
+        EXPECT_EQ(f.soucin(p.get(), c.count), c.product);
     }
 }
 
-TEST(Statistics, NeverLookBehindTheCount)
+TEST_P(Statistics, NeverLookBehindTheCount)
 {
+    const Subject& f = GetParam();
     // Behind the count stand values that would change every result.
     const std::vector<int> v{4, 6, 5, INT_MIN, INT_MAX, 0};
     for (int count = 1; count <= 3; count++) {
         SCOPED_TRACE(count);
         const auto all = exactly(v, v.size());
         const auto few = exactly(v, static_cast<std::size_t>(count));
-        EXPECT_EQ(minimum(all.get(), count), minimum(few.get(), count));
-        EXPECT_EQ(maximum(all.get(), count), maximum(few.get(), count));
-        EXPECT_EQ(soucet(all.get(), count), soucet(few.get(), count));
-        expectSameDouble(prumer(all.get(), count), prumer(few.get(), count));
-        EXPECT_EQ(soucin(all.get(), count), soucin(few.get(), count));
+        EXPECT_EQ(f.minimum(all.get(), count), f.minimum(few.get(), count));
+        EXPECT_EQ(f.maximum(all.get(), count), f.maximum(few.get(), count));
+        EXPECT_EQ(f.soucet(all.get(), count), f.soucet(few.get(), count));
+        EXPECT_EQ(f.soucin(all.get(), count), f.soucin(few.get(), count));
     }
     const auto p = exactly(v, v.size());
-    EXPECT_EQ(minimum(p.get(), 3), 4);
-    EXPECT_EQ(maximum(p.get(), 3), 6);
-    EXPECT_EQ(soucet(p.get(), 3), 15);
-    expectSameDouble(prumer(p.get(), 3), 5.0);
-    EXPECT_EQ(soucin(p.get(), 3), 120);
+    EXPECT_EQ(f.minimum(p.get(), 3), 4);
+    EXPECT_EQ(f.maximum(p.get(), 3), 6);
+    EXPECT_EQ(f.soucet(p.get(), 3), 15);
+    EXPECT_EQ(f.soucin(p.get(), 3), 120);
+    if (f.prumer != nullptr) {
+        expectSameDouble(f.prumer(p.get(), 3), 5.0);
+    }
 }
 
-TEST(Statistics, NeverWriteTheArray)
+TEST_P(Statistics, NeverWriteTheArray)
 {
-    const std::vector<int> v{9, -4, INT_MAX, 0, 7, INT_MIN, 3};
-    auto p = exactly(v, v.size());
+    const Subject& f = GetParam();
+    std::vector<int> v(300);
+    std::iota(v.begin(), v.end(), INT_MAX - 300);
+    auto p = exactly(v, v.size(), 3);
     const int n = static_cast<int>(v.size());
-    (void)minimum(p.get(), n);
-    (void)maximum(p.get(), n);
-    (void)soucet(p.get(), n);
-    (void)prumer(p.get(), n);
-    (void)soucin(p.get(), n);
+    (void)f.minimum(p.get(), n);
+    (void)f.maximum(p.get(), n);
+    (void)f.soucet(p.get(), n);
+    (void)f.soucin(p.get(), n);
+    if (f.prumer != nullptr) {
+        (void)f.prumer(p.get(), n);
+    }
     EXPECT_TRUE(std::equal(v.begin(), v.end(), p.get()));
 }
 
@@ -139,32 +192,41 @@ int low32(std::uint64_t v)
     return static_cast<int>(static_cast<std::uint32_t>(v));
 }
 
-TEST(Statistics, AgreeWithA64BitReference)
+TEST_P(Statistics, AgreeWithA64BitReference)
 {
+    const Subject& f = GetParam();
     std::mt19937 g(20261221);
     std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
     std::uniform_int_distribution<int> small(-3, 3);
     std::uniform_int_distribution<int> extra(1, 100000);
 
-    // Every short length, so that each way a vector loop can end is met,
-    // and some long ones, at every alignment of the first element.
-    std::vector<int> lengths;
-    for (int n = 1; n <= 130; n++) {
-        lengths.push_back(n);
+    // Every length up to three blocks of 64 at every start within a cache
+    // line, so that each head, block loop, vector loop and tail meet in
+    // every way; and some long ones.
+    struct Shape {
+        int length;
+        int skip;
+    };
+    std::vector<Shape> shapes;
+    for (int n = 1; n <= 3 * 64 + 8; n++) {
+        for (int skip = 0; skip < 16; skip++) {
+            shapes.push_back({n, skip});
+        }
     }
-    for (int k = 0; k < 20; k++) {
-        lengths.push_back(extra(g));
+    for (int k = 0; k < 8; k++) {
+        const int n = extra(g);
+        shapes.push_back({n, n % 16});
     }
 
-    for (const int n : lengths) {
+    for (const Shape& shape : shapes) {
+        const int n = shape.length;
         for (int kind = 0; kind < 3; kind++) {
-            SCOPED_TRACE(testing::Message() << "length " << n << ", kind " << kind);
             std::vector<int> v(static_cast<std::size_t>(n));
             for (int& e : v) {
                 // Odd values keep the product from reaching zero.
                 e = kind == 0 ? any(g) : kind == 1 ? (any(g) | 1) : small(g);
             }
-            const auto p = exactly(v, v.size(), static_cast<std::size_t>(n % 8));
+            const auto p = exactly(v, v.size(), static_cast<std::size_t>(shape.skip));
 
             std::int64_t sum = 0;
             std::uint64_t product = 1;
@@ -172,14 +234,57 @@ TEST(Statistics, AgreeWithA64BitReference)
                 sum += e;
                 product *= static_cast<std::uint64_t>(static_cast<std::int64_t>(e));
             }
-            EXPECT_EQ(minimum(p.get(), n), *std::min_element(v.begin(), v.end()));
-            EXPECT_EQ(maximum(p.get(), n), *std::max_element(v.begin(), v.end()));
-            EXPECT_EQ(soucet(p.get(), n), low32(static_cast<std::uint64_t>(sum)));
-            expectSameDouble(prumer(p.get(), n),
-                             static_cast<double>(low32(static_cast<std::uint64_t>(sum))) / n);
-            EXPECT_EQ(soucin(p.get(), n), low32(product));
+            const int min = *std::min_element(v.begin(), v.end());
+            const int max = *std::max_element(v.begin(), v.end());
+            const int wrapped = low32(static_cast<std::uint64_t>(sum));
+            const bool right = f.minimum(p.get(), n) == min && f.maximum(p.get(), n) == max &&
+                               f.soucet(p.get(), n) == wrapped &&
+                               f.soucin(p.get(), n) == low32(product);
+            ASSERT_TRUE(right) << "length " << n << ", skip " << shape.skip << ", kind " << kind;
+            if (f.prumer != nullptr) {
+                expectSameDouble(f.prumer(p.get(), n), static_cast<double>(wrapped) / n);
+            }
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, Statistics, testing::ValuesIn(subjects()),
+                         [](const testing::TestParamInfo<Subject>& param) {
+                             return param.param.name;
+                         });
+
+// The versions this run covered, and that the wide one is there and
+// chosen wherever the CPU can run it.
+TEST(Dispatch, ChoosesTheWidestVersionThisCpuRuns)
+{
+    std::string covered;
+    std::string skipped;
+    const statistika::Version* first = nullptr;
+    bool wide = false;
+    for (int i = 0; i < statistika::versionCount(); i++) {
+        const statistika::Version& v = statistika::versions()[i];
+        wide = wide || std::string(v.name) == "avx2";
+        if (v.runsHere()) {
+            covered += std::string(" ") + v.name;
+            first = first != nullptr ? first : &v;
+        } else {
+            skipped += std::string(" ") + v.name;
+        }
+    }
+    std::printf("versions covered:%s; not run on this CPU:%s; chosen: %s\n", covered.c_str(),
+                skipped.empty() ? " none" : skipped.c_str(), statistika::chosenVersion().name);
+    RecordProperty("covered", covered);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(&statistika::chosenVersion(), first);
+    EXPECT_EQ(std::string(statistika::versions()[statistika::versionCount() - 1].name), "portable");
+#ifdef STATISTIKA_WIDE_EXPECTED
+    EXPECT_TRUE(wide) << "this build holds no AVX2 version";
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_EQ(std::string(statistika::chosenVersion().name), "avx2");
+    }
+#else
+    (void)wide;
+#endif
 }
 
 } // namespace
