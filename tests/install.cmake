@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix and runs what was installed.
-# cmake -DBUILD=dir -DCONFIG=Release -DPREFIX=dir -DBINDIR=bin -DMANDIR=share/man -DMANUAL=page
-#       -DVERSION=x.y.z -P install.cmake
+# cmake -DBUILD=dir -DCONFIG=Release -DEMULATOR=command -DPROGRAM=name -DPREFIX=dir -DBINDIR=bin
+#       -DMANDIR=share/man -DMANUAL=page -DVERSION=x.y.z -P install.cmake
 
 function(fail what)
     message(FATAL_ERROR "${what}")
@@ -13,14 +13,15 @@ if(NOT rc EQUAL 0)
     fail("cmake --install failed (${rc}):\n${log}")
 endif()
 
-set(program "${PREFIX}/${BINDIR}/statistika")
+set(program "${PREFIX}/${BINDIR}/${PROGRAM}")
 if(NOT EXISTS "${program}")
     fail("${program} was not installed")
 endif()
-execute_process(COMMAND "${program}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${EMULATOR} "${program}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REPLACE "\r\n" "\n" out "${out}") # the platform's line ends
 string(REGEX MATCHALL "\n" ends "${out}")
 list(LENGTH ends lines)
-if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT lines EQUAL 26
+if(NOT rc EQUAL 0 OR (NOT EMULATOR AND NOT err STREQUAL "") OR NOT lines EQUAL 26
         OR NOT out MATCHES "^Generovane prvky pole\nx\\[ 1\\]=")
     fail("the installed program ended with ${rc} after ${lines} lines:\n${out}${err}")
 endif()

@@ -1,6 +1,7 @@
 // The program as a user runs it: the built executable, its output read back
 // and compared with reports written out by hand.
 
+#include "emulator.hpp"
 #include "run_program.hpp"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,9 @@ std::vector<std::string> fixedClock(long long seconds)
 
 Result run(const Run& how)
 {
-    return ::run({PROGRAM_PATH}, how);
+    std::vector<std::string> command = emulator;
+    command.emplace_back(PROGRAM_PATH);
+    return ::run(command, how);
 }
 
 constexpr long long two32 = 1LL << 32;
@@ -375,9 +378,10 @@ TEST(Harness, LeavesNoDescriptorOrFileBehind)
          {Out::Pipe, Out::File, Out::DevFull, Out::Closed, Out::NoReader, Out::HungTerminal}) {
         (void)run({.env = fixedClock(42), .out = out});
     }
+    // Under qemu-user a failed exec comes back as the child's status 127.
     const Result missing = ::run({dir.path + "/no-such-program"}, {.out = Out::File});
-    EXPECT_EQ(missing.spawnError, ENOENT);
-    EXPECT_NE(trouble(missing), "");
+    EXPECT_TRUE(missing.spawnError == ENOENT || exited(missing, 127)) << trouble(missing);
+    EXPECT_FALSE(exited(missing, 0));
     EXPECT_EQ(openDescriptors(), before);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 

@@ -298,7 +298,9 @@ inline Result run(const std::vector<std::string>& command, const Run& how)
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    const int e = posix_spawn(&pid, args.front().c_str(), &fa.a, &attr.a, argv.data(), envp.data());
+    // By name through PATH, as an emulator may be given.
+    const int e =
+        posix_spawnp(&pid, args.front().c_str(), &fa.a, &attr.a, argv.data(), envp.data());
     // The child holds its own copies now. Our copy of the stdin pipe's
     // read end stays, to see what was left.
     out.write.reset();

@@ -1,22 +1,28 @@
 # Configures, builds and runs a parent project that adds this one as a
 # subdirectory, and checks that the parent keeps what is its own.
-# cmake -DSOURCE=dir -DPARENT=dir -DWORK=dir -DGENERATOR=name -DCXX=compiler -P subproject.cmake
+# cmake -DSOURCE=dir -DPARENT=dir -DWORK=dir -DGENERATOR=name -DCXX=compiler -DTOOLCHAIN=file
+#       -DEMULATOR=command -DSUFFIX=.exe -P subproject.cmake
 
 function(fail what)
     message(FATAL_ERROR "${what}")
 endfunction()
 
 function(run what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
-        fail("${what} failed (${rc}):\n${out}")
+        fail("${what} failed (${rc}):\n${out}${err}")
     endif()
     set(output "${out}" PARENT_SCOPE)
 endfunction()
 
 file(REMOVE_RECURSE "${WORK}")
+set(toolchain "")
+if(TOOLCHAIN)
+    set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
+endif()
 run("configuring the parent" "${CMAKE_COMMAND}" -S "${PARENT}" -B "${WORK}" -G "${GENERATOR}"
-    "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Debug "-DSTATISTIKA_SOURCE=${SOURCE}")
+    ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Debug
+    "-DSTATISTIKA_SOURCE=${SOURCE}")
 run("building the parent" "${CMAKE_COMMAND}" --build "${WORK}")
 
 file(STRINGS "${WORK}/CMakeCache.txt" build_type REGEX "^CMAKE_BUILD_TYPE:")
@@ -34,7 +40,8 @@ if(NOT output MATCHES "parent\\.Runs" OR NOT output MATCHES "Total Tests: 1\n")
     fail("the parent's tree holds other tests:\n${output}")
 endif()
 
-run("running the parent" "${WORK}/parent")
+run("running the parent" ${EMULATOR} "${WORK}/parent${SUFFIX}")
+string(REPLACE "\r\n" "\n" output "${output}")
 if(NOT output STREQUAL "21\n")
     fail("the parent's call of soucet printed ${output}")
 endif()
