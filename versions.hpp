@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
 #pragma once
 
 // The versions of the statistics that this build holds, widest first, for

@@ -1,10 +1,16 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
 // Throughput of the five statistics against the machine's own limits,
 // measured in the same run: in cache against a probe that does nothing but
 // the statistic's operation over aligned loads (the L1 limit), at every
 // alignment of the array, and against the standard library's way to each;
 // out of cache against a streaming read of the same bytes (memchr). After
-// the usual table it prints the ratios, from the best of the repetitions:
-// on a shared machine noise only ever slows a run down.
+// the usual table it prints the ratios. In cache they come from the best of
+// the repetitions, as noise only ever slows a computation down; out of
+// cache from their medians, as the memory's bandwidth on a shared machine
+// swings both ways from moment to moment, and interleaved repetitions meet
+// the same swings.
 
 #include "standard.hpp"
 #include "statistiky.hpp"
@@ -12,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -188,8 +195,7 @@ class Ratios : public benchmark::ConsoleReporter {
         for (const Run& r : runs) {
             const auto c = r.counters.find("bytes_per_second");
             if (r.run_type == Run::RT_Iteration && !r.error_occurred && c != r.counters.end()) {
-                double& best = speeds[r.benchmark_name()];
-                best = std::fmax(best, c->second.value);
+                speeds[r.benchmark_name()].push_back(c->second.value);
             }
         }
     }
@@ -197,7 +203,8 @@ class Ratios : public benchmark::ConsoleReporter {
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nGB/s, best of the repetitions; version %s\n",
+        std::printf("\nGB/s, in cache the best of the repetitions, out of cache their median; "
+                    "version %s\n",
                     statistika::chosenVersion().name);
         std::printf("%-8s | %-34s | %-18s | %s\n", "", "in cache (4 Ki), worst alignment",
                     "standard library", "out of cache (16 Mi)");
@@ -214,7 +221,7 @@ class Ratios : public benchmark::ConsoleReporter {
                     offset = k;
                 }
             }
-            const double outside = get("statistiky/" + std::string(f) + "/16777216/0");
+            const double outside = median("statistiky/" + std::string(f) + "/16777216/0");
             if (offset < 0 && !(outside > 0)) {
                 continue; // not run
             }
@@ -224,8 +231,8 @@ class Ratios : public benchmark::ConsoleReporter {
                         gbs(worst).c_str(), offset < 0 ? "-" : std::to_string(offset).c_str(),
                         ratio(worst, probe, 0.85).c_str(), gbs(standard).c_str(),
                         ratio(worst, standard, 3.0).c_str(), gbs(outside).c_str(),
-                        gbs(get("stream/memchr/16777216")).c_str(),
-                        ratio(outside, get("stream/memchr/16777216"), 0.9).c_str());
+                        gbs(median("stream/memchr/16777216")).c_str(),
+                        ratio(outside, median("stream/memchr/16777216"), 0.9).c_str());
         }
         std::printf("(! marks a ratio below its goal, or one that could not be measured)\n");
     }
@@ -254,13 +261,26 @@ class Ratios : public benchmark::ConsoleReporter {
         return buf;
     }
 
+    // The fastest repetition; NaN for a benchmark that did not run.
     double get(const std::string& name) const
     {
         const auto i = speeds.find(name);
-        return i != speeds.end() ? i->second : NAN;
+        return i != speeds.end() ? *std::max_element(i->second.begin(), i->second.end()) : NAN;
     }
 
-    std::map<std::string, double> speeds;
+    double median(const std::string& name) const
+    {
+        const auto i = speeds.find(name);
+        if (i == speeds.end()) {
+            return NAN;
+        }
+        std::vector<double> v = i->second;
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> speeds;
 };
 
 } // namespace

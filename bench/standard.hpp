@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
 #pragma once
 
 // The standard library's way to each statistic, as a user's code would

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the statistika authors
 # Instructions the whole program executes, against an empty C program
 # built by the same compiler; valgrind's callgrind counts them.
 # Usage: bench/start.sh [program] [C compiler]

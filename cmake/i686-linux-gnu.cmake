@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the statistika authors
+
 # Debian's cross compiler for i686 Linux (g++-i686-linux-gnu); programs
 # built with it run under qemu-user.
 set(CMAKE_SYSTEM_NAME Linux)

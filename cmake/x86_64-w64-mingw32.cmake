@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the statistika authors
+
 # Debian's MinGW-w64 GCC for 64-bit Windows (g++-mingw-w64-x86-64-posix);
 # programs built with it run under wine.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
 #pragma once
 
 // Statistics of the first pocet elements of pole. The caller keeps at least

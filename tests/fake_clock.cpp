@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
 // A clock for tests: time() answers the seconds in FAKE_CLOCK_SECONDS, or
 // the real clock when it is not set.
 #include <cstdlib>

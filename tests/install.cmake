@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the statistika authors
+
 # Installs the build into a fresh prefix and runs what was installed.
 # cmake -DBUILD=dir -DCONFIG=Release -DEMULATOR=command -DPROGRAM=name -DPREFIX=dir -DBINDIR=bin
 #       -DMANDIR=share/man -DMANUAL=page -DVERSION=x.y.z -P install.cmake

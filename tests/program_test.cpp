@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
 // The program as a user runs it: the built executable, its output read back
 // and compared with reports written out by hand.
 

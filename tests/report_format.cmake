@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the statistika authors
+
 # Runs the program and checks its report line by line: the texts, the
 # formats, and statistics that agree with the elements listed. It holds
 # whatever the C library's generator draws, so it runs on every platform.

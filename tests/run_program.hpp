@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
 #pragma once
 
 // Runs a program as a shell would, with the standard streams and the

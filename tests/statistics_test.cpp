@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
 // The five statistics, on their own, against tables and a 64-bit reference.
 
 #include "statistiky.hpp"

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the statistika authors
+
 # Configures, builds and runs a parent project that adds this one as a
 # subdirectory, and checks that the parent keeps what is its own.
 # cmake -DSOURCE=dir -DPARENT=dir -DWORK=dir -DGENERATOR=name -DCXX=compiler -DTOOLCHAIN=file

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
 // Calls one of the statistics the way a user of the library would.
 #include <statistiky.hpp>
 
