@@ -6,9 +6,7 @@
 # cmake -DBUILD=dir -DCONFIG=Release -DOUT=dir -DVERSION=x.y.z -DREADELF=path [-DLINTIAN=path]
 #       -P package.cmake
 
-function(fail what)
-    message(FATAL_ERROR "${what}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
 file(REMOVE_RECURSE "${OUT}")
 execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" --config "${BUILD}/CPackConfig.cmake" -G DEB

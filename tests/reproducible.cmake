@@ -6,16 +6,7 @@
 # bytes.
 # cmake -DSOURCE=dir -DBINARY=dir -DWORK=dir -DGENERATOR=name -DCXX=compiler -P reproducible.cmake
 
-function(fail what)
-    message(FATAL_ERROR "${what}")
-endfunction()
-
-function(run what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(NOT rc EQUAL 0)
-        fail("${what} failed (${rc}):\n${out}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
 # The sources: what is at the top, less the repository and any build tree.

@@ -6,17 +6,7 @@
 # cmake -DSOURCE=dir -DPARENT=dir -DWORK=dir -DGENERATOR=name -DCXX=compiler -DTOOLCHAIN=file
 #       -DEMULATOR=command -DSUFFIX=.exe -P subproject.cmake
 
-function(fail what)
-    message(FATAL_ERROR "${what}")
-endfunction()
-
-function(run what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        fail("${what} failed (${rc}):\n${out}${err}")
-    endif()
-    set(output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
 set(toolchain "")

@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the statistika authors
+
+# What the test scripts share.
+
+function(fail what)
+    message(FATAL_ERROR "${what}")
+endfunction()
+
+# Runs a command and stops the script with what it printed if it fails;
+# leaves its standard output in `output`.
+function(run what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        fail("${what} failed (${rc}):\n${out}${err}")
+    endif()
+    set(output "${out}" PARENT_SCOPE)
+endfunction()
