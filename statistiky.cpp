@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
 #include "statistiky.hpp"
+#include "fold.hpp"
 #include "versions.hpp"
 
 #include <cstddef>
@@ -10,31 +11,11 @@
 
 namespace {
 
-enum class Op { smaller, larger, add, multiply };
-
-#define STATISTIKA_INLINE inline __attribute__((always_inline))
-
-// a = a op b, for single values and for vectors of them alike. Taken by
-// reference: a wide vector passed by value would be passed differently by
-// each version.
-template <Op op, typename T> STATISTIKA_INLINE void fold(T& a, const T& b)
-{
-    if constexpr (op == Op::smaller) {
-        a = b < a ? b : a;
-    } else if constexpr (op == Op::larger) {
-        a = b > a ? b : a;
-    } else if constexpr (op == Op::add) {
-        a = a + b;
-    } else {
-        a = a * b;
-    }
-}
-
-// Eight vectors in flight: enough independent work for two loads and two
-// operations to start every cycle while earlier ones finish.
-constexpr int lanes = 8;
-constexpr int vectors = 8;
-constexpr int block = lanes * vectors;
+using statistika::block;
+using statistika::fold;
+using statistika::lanes;
+using statistika::Op;
+using statistika::vectors;
 
 // The loop behind all four statistics, written once and compiled into each
 // version with that version's instructions. Written as plain loops over

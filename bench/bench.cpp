@@ -12,6 +12,7 @@
 // swings both ways from moment to moment, and interleaved repetitions meet
 // the same swings.
 
+#include "fold.hpp"
 #include "standard.hpp"
 #include "statistiky.hpp"
 #include "versions.hpp"
@@ -85,37 +86,32 @@ void stream(benchmark::State& state)
 // The L1 limit: the operation alone, over aligned loads into eight
 // independent vectors, in the same instructions as the version the
 // statistics run.
-enum class Op { smaller, larger, add, multiply };
+using statistika::Op;
 
-template <Op op, typename T> inline __attribute__((always_inline)) T probe(const int* p, int n)
+template <Op op, typename T> STATISTIKA_INLINE T probe(const int* p, int n)
 {
-    typedef T Vector __attribute__((vector_size(32)));
+    using statistika::lanes;
+    using statistika::vectors;
+    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
+    typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
     const auto* aligned = static_cast<const int*>(__builtin_assume_aligned(p, 64));
-    Vector v[8];
+    Vector v[vectors];
     for (Vector& e : v) {
         e = Vector{} + 1;
     }
-    for (int i = 0; i + 64 <= n; i += 64) {
-        for (int k = 0; k < 8; k++) {
+    for (int i = 0; i + statistika::block <= n; i += statistika::block) {
+        for (int k = 0; k < vectors; k++) {
             Vector x;
-            std::memcpy(&x, aligned + i + 8 * k, sizeof x);
-            if constexpr (op == Op::smaller) {
-                v[k] = x < v[k] ? x : v[k];
-            } else if constexpr (op == Op::larger) {
-                v[k] = x > v[k] ? x : v[k];
-            } else if constexpr (op == Op::add) {
-                v[k] = v[k] + x;
-            } else {
-                v[k] = v[k] * x;
-            }
+            std::memcpy(&x, aligned + i + lanes * k, sizeof x);
+            statistika::fold<op>(v[k], x);
         }
     }
     // Whatever the operation, every vector must count.
-    for (int k = 1; k < 8; k++) {
+    for (int k = 1; k < vectors; k++) {
         v[0] ^= v[k];
     }
     T r = 0;
-    for (int j = 0; j < 8; j++) {
+    for (int j = 0; j < lanes; j++) {
         r ^= v[0][j];
     }
     return r;
