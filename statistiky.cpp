@@ -2,129 +2,34 @@
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
 #include "statistiky.hpp"
-#include "fold.hpp"
 #include "versions.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
-using statistika::block;
-using statistika::fold;
-using statistika::lanes;
-using statistika::Op;
-using statistika::vectors;
-
-// The loop behind all four statistics, written once and compiled into each
-// version with that version's instructions. Written as plain loops over
-// lanes, it reached only 0.70 to 0.75 of the L1 limit with g++ 12, so it
-// spells out its vectors in the compiler's vector types, which each target
-// lowers to its own registers (two SSE or NEON registers, one AVX2
-// register, or general registers where there is no vector unit).
-//
-// min, max, and sum and product wrapping in 32 bits do not depend on the
-// order of the elements, so the lanes may be combined in any order and
-// the result is that of a single running value.
-template <Op op, typename T> STATISTIKA_INLINE T reduce(const int* pole, int pocet, T start)
-{
-    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
-    typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
-    T r = start;
-    int i = 0;
-
-    // Up to a vector boundary one element at a time, so that no load below
-    // straddles two cache lines.
-    // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
-    const auto misaligned = reinterpret_cast<std::uintptr_t>(pole) % sizeof(Vector);
-    const auto head =
-        static_cast<int>((sizeof(Vector) - misaligned) % sizeof(Vector) / sizeof(int));
-    for (; i < head && i < pocet; i++) {
-        fold<op>(r, static_cast<T>(pole[i]));
-    }
-
-    Vector v[vectors];
-    for (Vector& e : v) {
-        e = Vector{} + start;
-    }
-    for (; pocet - i >= block; i += block) {
-        for (int k = 0; k < vectors; k++) {
-            Vector x;
-            std::memcpy(&x, pole + i + static_cast<std::ptrdiff_t>(k) * lanes, sizeof x);
-            fold<op>(v[k], x);
-        }
-    }
-    for (; pocet - i >= lanes; i += lanes) {
-        Vector x;
-        std::memcpy(&x, pole + i, sizeof x);
-        fold<op>(v[0], x);
-    }
-    for (; i < pocet; i++) {
-        fold<op>(r, static_cast<T>(pole[i]));
-    }
-
-    // Vectors pairwise, then the lanes of the last one.
-    for (int width = vectors / 2; width > 0; width /= 2) {
-        for (int k = 0; k < width; k++) {
-            fold<op>(v[k], v[k + width]);
-        }
-    }
-    for (int j = 0; j < lanes; j++) {
-        const T e = v[0][j];
-        fold<op>(r, e);
-    }
-    return r;
-}
-
-// Sum and product run on unsigned, whose arithmetic wraps in 32 bits by
-// definition; the one conversion back to int reads those bits as two's
-// complement. Signed overflow would be undefined.
-//
-// A macro, because a version differs only in its function attributes,
-// which no template can take.
-// NOLINTBEGIN(cppcoreguidelines-macro-usage,bugprone-macro-parentheses)
-#define STATISTIKA_VERSION(space, attributes)                                                      \
-    namespace space {                                                                              \
-    attributes int minimum(const int* pole, int pocet)                                             \
-    {                                                                                              \
-        return reduce<Op::smaller, int>(pole, pocet, pole[0]);                                     \
-    }                                                                                              \
-    attributes int maximum(const int* pole, int pocet)                                             \
-    {                                                                                              \
-        return reduce<Op::larger, int>(pole, pocet, pole[0]);                                      \
-    }                                                                                              \
-    attributes int soucet(const int* pole, int pocet)                                              \
-    {                                                                                              \
-        return static_cast<int>(reduce<Op::add, unsigned>(pole, pocet, 0U));                       \
-    }                                                                                              \
-    attributes int soucin(const int* pole, int pocet)                                              \
-    {                                                                                              \
-        return static_cast<int>(reduce<Op::multiply, unsigned>(pole, pocet, 1U));                  \
-    }                                                                                              \
-    }
-
-// NOLINTEND(cppcoreguidelines-macro-usage,bugprone-macro-parentheses)
-
-STATISTIKA_VERSION(portable, )
-bool everywhere()
-{
-    return true;
-}
+// Each version in its own namespace, with its own copy of the loop.
+namespace portable {
+#define STATISTIKA_TARGET
+#include "loop.hpp"
+#undef STATISTIKA_TARGET
+} // namespace portable
 
 #ifdef STATISTIKA_HAVE_AVX2
-STATISTIKA_VERSION(avx2, __attribute__((target("avx2"))))
-bool hasAvx2()
-{
-    return __builtin_cpu_supports("avx2");
-}
+namespace avx2 {
+#define STATISTIKA_TARGET __attribute__((target("avx2")))
+#include "loop.hpp"
+#undef STATISTIKA_TARGET
+} // namespace avx2
 #endif
 
 constexpr statistika::Version table[] = {
 #ifdef STATISTIKA_HAVE_AVX2
-    {"avx2", hasAvx2, avx2::minimum, avx2::maximum, avx2::soucet, avx2::soucin},
+    {"avx2", statistika::avx2, avx2::minimum, avx2::maximum, avx2::soucet, avx2::prumer,
+     avx2::soucin},
 #endif
-    {"portable", everywhere, portable::minimum, portable::maximum, portable::soucet,
+    {"portable", 0, portable::minimum, portable::maximum, portable::soucet, portable::prumer,
      portable::soucin},
 };
 
@@ -132,6 +37,22 @@ constexpr statistika::Version table[] = {
 // first chooses the same. Through the builtins rather than std::atomic,
 // whose noexcept members make clang 14 tie the library to the C++ runtime.
 const statistika::Version* chosen = nullptr; // NOLINT(*-avoid-non-const-global-variables)
+
+__attribute__((noinline, cold)) const statistika::Version& chooseNow()
+{
+    const statistika::Version& v =
+        statistika::choose(statistika::cpuFeatures(), table, statistika::versionCount());
+    __atomic_store_n(&chosen, &v, __ATOMIC_RELAXED);
+    return v;
+}
+
+// The dispatch costs a call past the inline limit one load and a jump
+// through the table.
+STATISTIKA_INLINE const statistika::Version& active()
+{
+    const statistika::Version* v = __atomic_load_n(&chosen, __ATOMIC_RELAXED);
+    return v != nullptr ? *v : chooseNow();
+}
 
 } // namespace
 
@@ -147,45 +68,90 @@ int versionCount()
     return static_cast<int>(sizeof table / sizeof table[0]);
 }
 
+unsigned cpuFeatures()
+{
+    unsigned features = 0;
+#ifdef STATISTIKA_HAVE_AVX2
+    if (__builtin_cpu_supports("avx2")) {
+        features |= avx2;
+    }
+#endif
+    return features;
+}
+
+const Version& choose(unsigned features, const Version* table, int count)
+{
+    for (int i = 0; i < count; i++) {
+        if ((table[i].needs & ~features) == 0) {
+            return table[i];
+        }
+    }
+    return table[count - 1];
+}
+
 const Version& chosenVersion()
 {
-    const Version* v = __atomic_load_n(&chosen, __ATOMIC_RELAXED);
-    if (v == nullptr) {
-        v = &table[versionCount() - 1];
-        for (const Version& candidate : table) {
-            if (candidate.runsHere()) {
-                v = &candidate;
-                break;
-            }
-        }
-        __atomic_store_n(&chosen, v, __ATOMIC_RELAXED);
-    }
-    return *v;
+    return active();
+}
+
+void useVersion(const Version& version)
+{
+    __atomic_store_n(&chosen, &version, __ATOMIC_RELAXED);
 }
 
 } // namespace statistika
 
+// Short runs go straight to the portable loop, inline: for them the call
+// through the table would cost more than the wide instructions save.
+// Longer runs go through the chosen version.
+namespace {
+
+// Up to two vectors the portable loop has nothing to set up and no loop
+// to run. A product stops at one vector: x86-64's baseline has no 32-bit
+// vector multiply, and the portable version makes one of three.
+template <portable::Op op>
+constexpr int inlineLimit =
+    op == portable::Op::multiply ? portable::lanes - 1 : 2 * portable::lanes;
+
+template <portable::Op op, typename T, int (*const statistika::Version::*wide)(const int*, int)>
+STATISTIKA_INLINE int statistic(const int* pole, int pocet, T start)
+{
+    if (pocet <= inlineLimit<op>) {
+        return static_cast<int>(portable::reduce<op, T>(pole, pocet, start));
+    }
+    return (active().*wide)(pole, pocet);
+}
+
+} // namespace
+
 int minimum(const int* pole, int pocet)
 {
-    return statistika::chosenVersion().minimum(pole, pocet);
+    return statistic<portable::Op::smaller, int, &statistika::Version::minimum>(pole, pocet,
+                                                                                pole[0]);
 }
 
 int maximum(const int* pole, int pocet)
 {
-    return statistika::chosenVersion().maximum(pole, pocet);
+    return statistic<portable::Op::larger, int, &statistika::Version::maximum>(pole, pocet,
+                                                                               pole[0]);
 }
 
 int soucet(const int* pole, int pocet)
 {
-    return statistika::chosenVersion().soucet(pole, pocet);
+    return statistic<portable::Op::add, unsigned, &statistika::Version::soucet>(pole, pocet, 0U);
 }
 
 double prumer(const int* pole, int pocet)
 {
-    return static_cast<double>(soucet(pole, pocet)) / static_cast<double>(pocet);
+    if (pocet <= inlineLimit<portable::Op::add>) {
+        const auto s = static_cast<int>(portable::reduce<portable::Op::add>(pole, pocet, 0U));
+        return static_cast<double>(s) / static_cast<double>(pocet);
+    }
+    return active().prumer(pole, pocet);
 }
 
 int soucin(const int* pole, int pocet)
 {
-    return statistika::chosenVersion().soucin(pole, pocet);
+    return statistic<portable::Op::multiply, unsigned, &statistika::Version::soucin>(pole, pocet,
+                                                                                     1U);
 }

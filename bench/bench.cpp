@@ -1,18 +1,27 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
-// Throughput of the five statistics against the machine's own limits,
-// measured in the same run: in cache against a probe that does nothing but
-// the statistic's operation over aligned loads (the L1 limit), at every
-// alignment of the array, and against the standard library's way to each;
-// out of cache against a streaming read of the same bytes (memchr). After
-// the usual table it prints the ratios. In cache they come from the best of
-// the repetitions, as noise only ever slows a computation down; out of
-// cache from their medians, as the memory's bandwidth on a shared machine
-// swings both ways from moment to moment, and interleaved repetitions meet
-// the same swings.
+// Throughput of the five statistics at every length a caller may pass,
+// against the machine's own limits and against what a caller would write
+// instead, all measured in the same run:
+//
+// - at 1 to 64 elements, at every alignment, against a plain loop over the
+//   elements compiled at -O2 (each called out of line, as ours is);
+// - at 4 Ki elements, at every alignment, against a probe that does nothing
+//   but the statistic's operation over aligned loads (the L1 limit), and
+//   against the standard library's way to each;
+// - at 16 Mi elements, out of cache, against a streaming read of the same
+//   bytes (memchr);
+// - and along the curve from 1 to 16 Mi elements (every power of two, and
+//   the program's own 20) against the plain loop and the standard library.
+//
+// After the usual table it prints the ratios against their goals. Speeds
+// are the best of the repetitions, as noise only ever slows a computation
+// down; out of cache they are medians, as the memory's bandwidth on a
+// shared machine swings both ways from moment to moment, and interleaved
+// repetitions meet the same swings.
 
-#include "fold.hpp"
+#include "plain.hpp"
 #include "standard.hpp"
 #include "statistiky.hpp"
 #include "versions.hpp"
@@ -23,6 +32,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -33,6 +43,53 @@
 
 namespace {
 
+// The probe of the L1 limit, in each version's instructions.
+namespace portable {
+#define STATISTIKA_TARGET
+#include "probe.hpp"
+#undef STATISTIKA_TARGET
+} // namespace portable
+
+#ifdef STATISTIKA_HAVE_AVX2
+namespace avx2 {
+#define STATISTIKA_TARGET __attribute__((target("avx2")))
+#include "probe.hpp"
+#undef STATISTIKA_TARGET
+} // namespace avx2
+#endif
+
+using Probe = int (*)(const int*, int);
+
+struct Probes {
+    unsigned needs; // as the version of the statistics built for the same CPU
+    Probe smaller;
+    Probe larger;
+    Probe add;
+    Probe multiply;
+};
+
+constexpr Probes probes[] = {
+#ifdef STATISTIKA_HAVE_AVX2
+    {statistika::avx2, avx2::smaller, avx2::larger, avx2::add, avx2::multiply},
+#endif
+    {0, portable::smaller, portable::larger, portable::add, portable::multiply},
+};
+
+// The probes in the instructions of the version the statistics chose.
+const Probes& chosenProbes()
+{
+    for (const Probes& p : probes) {
+        if (p.needs == statistika::chosenVersion().needs) {
+            return p;
+        }
+    }
+    std::fprintf(stderr, "no probe for the version %s\n", statistika::chosenVersion().name);
+    std::exit(1);
+}
+
+constexpr int shortest = 1;
+constexpr int longestShort = 64;
+constexpr int programs = 20;
 constexpr int inCache = 4 * 1024;
 constexpr int outOfCache = 16 * 1024 * 1024;
 constexpr int alignments = 8; // element offsets from a 64-byte boundary
@@ -63,12 +120,24 @@ void bytes(benchmark::State& state, int n)
     state.SetBytesProcessed(state.iterations() * n * static_cast<std::int64_t>(sizeof(int)));
 }
 
-template <typename F> void measure(benchmark::State& state, F f)
+// Called directly, as a caller's code calls it.
+template <auto f> void measure(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const int* p = data(n) + state.range(1);
     for (auto _ : state) {
+        benchmark::DoNotOptimize(p);
         benchmark::DoNotOptimize(f(p, n));
+    }
+    bytes(state, n);
+}
+
+void limit(benchmark::State& state, Probe probe)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int* p = data(n);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(probe(p, n));
     }
     bytes(state, n);
 }
@@ -83,104 +152,75 @@ void stream(benchmark::State& state)
     bytes(state, n);
 }
 
-// The L1 limit: the operation alone, over aligned loads into eight
-// independent vectors, in the same instructions as the version the
-// statistics run.
-using statistika::Op;
+using Measure = void (*)(benchmark::State&);
 
-template <Op op, typename T> STATISTIKA_INLINE T probe(const int* p, int n)
+struct Statistic {
+    const char* name;
+    Measure ours;
+    Measure plain;
+    Measure standard;
+    Probe Probes::*probe;
+};
+
+const Statistic statistics[] = {
+    {"minimum", measure<::minimum>, measure<plain::minimum>, measure<standard::minimum>,
+     &Probes::smaller},
+    {"maximum", measure<::maximum>, measure<plain::maximum>, measure<standard::maximum>,
+     &Probes::larger},
+    {"soucet", measure<::soucet>, measure<plain::soucet>, measure<standard::soucet>, &Probes::add},
+    {"prumer", measure<::prumer>, measure<plain::prumer>, measure<standard::prumer>, &Probes::add},
+    {"soucin", measure<::soucin>, measure<plain::soucin>, measure<standard::soucin>,
+     &Probes::multiply},
+};
+
+// 1, 2, 4, ... 16 Mi, and the program's own 20.
+std::vector<int> curve()
 {
-    using statistika::lanes;
-    using statistika::vectors;
-    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
-    typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
-    const auto* aligned = static_cast<const int*>(__builtin_assume_aligned(p, 64));
-    Vector v[vectors];
-    for (Vector& e : v) {
-        e = Vector{} + 1;
+    std::vector<int> lengths;
+    for (int n = 1; n <= outOfCache; n *= 2) {
+        lengths.push_back(n);
     }
-    for (int i = 0; i + statistika::block <= n; i += statistika::block) {
-        for (int k = 0; k < vectors; k++) {
-            Vector x;
-            std::memcpy(&x, aligned + i + lanes * k, sizeof x);
-            statistika::fold<op>(v[k], x);
+    lengths.push_back(programs);
+    std::sort(lengths.begin(), lengths.end());
+    return lengths;
+}
+
+std::string key(const std::string& who, const std::string& f, int n, int offset)
+{
+    return who + "/" + f + "/" + std::to_string(n) + "/" + std::to_string(offset);
+}
+
+void registerAll()
+{
+    for (const Statistic& s : statistics) {
+        // Named who/statistic; the length and the offset follow.
+        const std::string ours = std::string("statistiky/") + s.name;
+        const std::string plain = std::string("plain/") + s.name;
+        auto both = [&](int n, int offset) {
+            benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({n, offset});
+            benchmark::RegisterBenchmark(plain.c_str(), s.plain)->Args({n, offset});
+        };
+        for (int n = shortest; n <= longestShort; n++) {
+            for (int k = 0; k < alignments; k++) {
+                both(n, k);
+            }
         }
+        for (const int n : curve()) {
+            if (n > longestShort) {
+                both(n, 0);
+            }
+            benchmark::RegisterBenchmark((std::string("standard/") + s.name).c_str(), s.standard)
+                ->Args({n, 0});
+        }
+        for (int k = 1; k < alignments; k++) {
+            benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({inCache, k});
+        }
+        benchmark::RegisterBenchmark((std::string("limit/") + s.name).c_str(), limit,
+                                     chosenProbes().*s.probe)
+            ->Args({inCache, 0});
     }
-    // Whatever the operation, every vector must count.
-    for (int k = 1; k < vectors; k++) {
-        v[0] ^= v[k];
-    }
-    T r = 0;
-    for (int j = 0; j < lanes; j++) {
-        r ^= v[0][j];
-    }
-    return r;
+    benchmark::RegisterBenchmark("stream/memchr", stream)->Args({outOfCache, 0});
 }
-
-#define STATISTIKA_PROBES(space, attributes)                                                       \
-    namespace space {                                                                              \
-    attributes int smaller(const int* p, int n)                                                    \
-    {                                                                                              \
-        return probe<Op::smaller, int>(p, n);                                                      \
-    }                                                                                              \
-    attributes int larger(const int* p, int n)                                                     \
-    {                                                                                              \
-        return probe<Op::larger, int>(p, n);                                                       \
-    }                                                                                              \
-    attributes int add(const int* p, int n)                                                        \
-    {                                                                                              \
-        return static_cast<int>(probe<Op::add, unsigned>(p, n));                                   \
-    }                                                                                              \
-    attributes int multiply(const int* p, int n)                                                   \
-    {                                                                                              \
-        return static_cast<int>(probe<Op::multiply, unsigned>(p, n));                              \
-    }                                                                                              \
-    }
-
-STATISTIKA_PROBES(portable, )
-#ifdef STATISTIKA_HAVE_AVX2
-STATISTIKA_PROBES(avx2, __attribute__((target("avx2"))))
-#endif
-
-using Probe = int (*)(const int*, int);
-
-// The probe in the version the statistics chose.
-Probe probeFor(Op op)
-{
-    const Probe portables[] = {portable::smaller, portable::larger, portable::add,
-                               portable::multiply};
-#ifdef STATISTIKA_HAVE_AVX2
-    const Probe wides[] = {avx2::smaller, avx2::larger, avx2::add, avx2::multiply};
-    if (std::string(statistika::chosenVersion().name) == "avx2") {
-        return wides[static_cast<int>(op)];
-    }
-#endif
-    return portables[static_cast<int>(op)];
-}
-
-void limit(benchmark::State& state, Op op)
-{
-    measure(state, probeFor(op));
-}
-
-const std::vector<std::int64_t> offsets{0, 1, 2, 3, 4, 5, 6, 7};
-
-#define STATISTIKA_BENCH(name, op)                                                                 \
-    BENCHMARK_CAPTURE(measure, name, &name)                                                        \
-        ->Name("statistiky/" #name)                                                                \
-        ->ArgsProduct({{inCache}, offsets})                                                        \
-        ->Args({outOfCache, 0});                                                                   \
-    BENCHMARK_CAPTURE(measure, name, &standard::name)                                              \
-        ->Name("standard/" #name)                                                                  \
-        ->Args({inCache, 0});                                                                      \
-    BENCHMARK_CAPTURE(limit, name, op)->Name("limit/" #name)->Args({inCache, 0})
-
-STATISTIKA_BENCH(minimum, Op::smaller);
-STATISTIKA_BENCH(maximum, Op::larger);
-STATISTIKA_BENCH(soucet, Op::add);
-STATISTIKA_BENCH(prumer, Op::add);
-STATISTIKA_BENCH(soucin, Op::multiply);
-BENCHMARK(stream)->Name("stream/memchr")->Args({outOfCache});
 
 // The console table, then each ratio against its goal.
 class Ratios : public benchmark::ConsoleReporter {
@@ -199,41 +239,111 @@ class Ratios : public benchmark::ConsoleReporter {
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nGB/s, in cache the best of the repetitions, out of cache their median; "
-                    "version %s\n",
+        std::printf("\nVersion %s. Speeds are the best of the repetitions; out of cache, their "
+                    "median.\n",
                     statistika::chosenVersion().name);
-        std::printf("%-8s | %-34s | %-18s | %s\n", "", "in cache (4 Ki), worst alignment",
-                    "standard library", "out of cache (16 Mi)");
-        std::printf("%-8s | %8s %8s %6s %9s | %8s %9s | %8s %8s %9s\n", "", "limit", "worst",
-                    "offset", "ratio", "GB/s", "ratio", "GB/s", "memchr", "ratio");
-        std::printf("%-8s | %34s | %18s | %27s\n", "", "goal 0.85 ", "goal 3x ", "goal 0.9 ");
-        for (const char* f : {"minimum", "maximum", "soucet", "prumer", "soucin"}) {
-            int offset = -1;
-            double worst = NAN;
-            for (int k = 0; k < alignments; k++) {
-                const double s = get("statistiky/" + std::string(f) + "/4096/" + std::to_string(k));
-                if (s > 0 && !(worst <= s)) {
-                    worst = s;
-                    offset = k;
-                }
-            }
-            const double outside = median("statistiky/" + std::string(f) + "/16777216/0");
-            if (offset < 0 && !(outside > 0)) {
-                continue; // not run
-            }
-            const double probe = get("limit/" + std::string(f) + "/4096/0");
-            const double standard = get("standard/" + std::string(f) + "/4096/0");
-            std::printf("%-8s | %8s %8s %6s %9s | %8s %9s | %8s %8s %9s\n", f, gbs(probe).c_str(),
-                        gbs(worst).c_str(), offset < 0 ? "-" : std::to_string(offset).c_str(),
-                        ratio(worst, probe, 0.85).c_str(), gbs(standard).c_str(),
-                        ratio(worst, standard, 3.0).c_str(), gbs(outside).c_str(),
-                        gbs(median("stream/memchr/16777216")).c_str(),
-                        ratio(outside, median("stream/memchr/16777216"), 0.9).c_str());
-        }
+        shortRuns();
+        limits();
+        lengths();
         std::printf("(! marks a ratio below its goal, or one that could not be measured)\n");
     }
 
   private:
+    // Ours against the plain loop at the same length and alignment.
+    void shortRuns() const
+    {
+        std::printf("\nShort runs against the plain loop, the worst of the %d alignments\n",
+                    alignments);
+        std::printf("%-8s | %-26s | %-14s\n", "", "1 to 64 elements, worst", "20 elements");
+        std::printf("%-8s | %6s %6s %12s | %14s\n", "", "length", "offset", "ratio", "ratio");
+        std::printf("%-8s | %26s | %14s\n", "", "goal 1.0 ", "goal 1.2 ");
+        for (const Statistic& s : statistics) {
+            Worst all;
+            Worst twenty;
+            for (int n = shortest; n <= longestShort; n++) {
+                for (int k = 0; k < alignments; k++) {
+                    const double r =
+                        get(key("statistiky", s.name, n, k)) / get(key("plain", s.name, n, k));
+                    all.meet(r, n, k);
+                    if (n == programs) {
+                        twenty.meet(r, n, k);
+                    }
+                }
+            }
+            if (all.length < 0) {
+                continue; // not run
+            }
+            std::printf("%-8s | %6d %6d %12s | %14s\n", s.name, all.length, all.offset,
+                        ratio(all.value, 1.0).c_str(), ratio(twenty.value, 1.2).c_str());
+        }
+    }
+
+    void limits() const
+    {
+        std::printf("\nGB/s at %d elements in cache, and at %d out of cache\n", inCache,
+                    outOfCache);
+        std::printf("%-8s | %-34s | %-18s | %s\n", "", "in cache, worst alignment",
+                    "standard library", "out of cache");
+        std::printf("%-8s | %8s %8s %6s %9s | %8s %9s | %8s %8s %9s\n", "", "limit", "worst",
+                    "offset", "ratio", "GB/s", "ratio", "GB/s", "memchr", "ratio");
+        std::printf("%-8s | %34s | %18s | %27s\n", "", "goal 0.85 ", "goal 3x ", "goal 0.9 ");
+        const double memchr = median("stream/memchr/16777216/0");
+        for (const Statistic& s : statistics) {
+            Worst worst;
+            for (int k = 0; k < alignments; k++) {
+                worst.meet(get(key("statistiky", s.name, inCache, k)), inCache, k);
+            }
+            const double outside = median(key("statistiky", s.name, outOfCache, 0));
+            if (worst.length < 0 && !(outside > 0)) {
+                continue; // not run
+            }
+            const double probe = get(key("limit", s.name, inCache, 0));
+            const double standard = get(key("standard", s.name, inCache, 0));
+            std::printf("%-8s | %8s %8s %6s %9s | %8s %9s | %8s %8s %9s\n", s.name,
+                        gbs(probe).c_str(), gbs(worst.value).c_str(),
+                        worst.offset < 0 ? "-" : std::to_string(worst.offset).c_str(),
+                        ratio(worst.value / probe, 0.85).c_str(), gbs(standard).c_str(),
+                        ratio(worst.value / standard, 3.0).c_str(), gbs(outside).c_str(),
+                        gbs(memchr).c_str(), ratio(outside / memchr, 0.9).c_str());
+        }
+    }
+
+    // Along the curve, ours against the plain loop, aligned.
+    void lengths() const
+    {
+        std::printf("\nAgainst the plain loop along the lengths, aligned (goal 1.0)\n%9s |",
+                    "length");
+        for (const Statistic& s : statistics) {
+            std::printf(" %9s", s.name);
+        }
+        std::printf("\n");
+        for (const int n : curve()) {
+            std::printf("%9d |", n);
+            for (const Statistic& s : statistics) {
+                const auto at = [&](const char* who) {
+                    const std::string name = key(who, s.name, n, 0);
+                    return n == outOfCache ? median(name) : get(name);
+                };
+                std::printf(" %9s", ratio(at("statistiky") / at("plain"), 1.0).c_str());
+            }
+            std::printf("\n");
+        }
+    }
+
+    struct Worst {
+        double value = NAN;
+        int length = -1;
+        int offset = -1;
+        void meet(double v, int n, int k)
+        {
+            if (v > 0 && std::isfinite(v) && !(value <= v)) {
+                value = v;
+                length = n;
+                offset = k;
+            }
+        }
+    };
+
     static std::string gbs(double bytesPerSecond)
     {
         if (!(bytesPerSecond > 0) || !std::isfinite(bytesPerSecond)) {
@@ -246,14 +356,15 @@ class Ratios : public benchmark::ConsoleReporter {
 
     // A ratio that could not be measured, or came out infinite, meets no
     // goal.
-    static std::string ratio(double value, double reference, double goal)
+    static std::string ratio(double r, double goal)
     {
-        const double r = value / reference;
-        if (!(value > 0) || !(reference > 0) || !std::isfinite(r)) {
+        if (!(r > 0) || !std::isfinite(r)) {
             return "-     !";
         }
+        // Cut, not rounded, so that no ratio below its goal reads as met.
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.2fx %s", r, r >= goal ? " " : "!");
+        std::snprintf(buf, sizeof buf, "%.2fx %s", std::floor(r * 100) / 100,
+                      r >= goal ? " " : "!");
         return buf;
     }
 
@@ -287,6 +398,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    registerAll();
     Ratios ratios;
     benchmark::RunSpecifiedBenchmarks(&ratios);
     benchmark::Shutdown();

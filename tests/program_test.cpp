@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -51,6 +54,20 @@ Result run(const Run& how)
     return ::run(command, how);
 }
 
+// The report at 42 seconds, which the tests of hostile surroundings expect
+// unchanged: glibc's, as written out in reports/, where the C library is
+// glibc; with another C library, whose generator draws other numbers, the
+// program's own from a plain run (the format test checks that one).
+std::string reportAt42()
+{
+#ifdef STATISTIKA_GLIBC_REPORTS
+    return expectedReport(42);
+#else
+    static const std::string plain = run({.env = fixedClock(42)}).out;
+    return plain;
+#endif
+}
+
 constexpr long long two32 = 1LL << 32;
 
 TEST(Report, IsExactlyTheExpectedOneForEachClock)
@@ -72,7 +89,14 @@ TEST(Report, IsExactlyTheExpectedOneForEachClock)
         {"a non-zero, negative product", 1766361601, 1766361601U},
         {"x[20] the only maximum", 1766361619, 1766361619U},
         {"x[20] the only minimum", 1766361679, 1766361679U},
+        {"x[1] the only maximum", 1766361659, 1766361659U},
+        {"x[1] the only minimum", 1766361748, 1766361748U},
+        // Where a width added to a conversion would show.
+        {"a single-digit maximum and a sum under 100", 1766363927, 1766363927U},
     };
+#ifndef STATISTIKA_GLIBC_REPORTS
+    GTEST_SKIP() << "the expected reports are glibc's generator's, and this C library is another";
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Result r = run({.env = fixedClock(c.clock)});
@@ -118,7 +142,7 @@ TEST(Report, IgnoresArguments)
         SCOPED_TRACE(args.front());
         const Result r = run({.args = args, .env = fixedClock(42)});
         EXPECT_TRUE(exited(r, 0)) << trouble(r);
-        EXPECT_EQ(r.out, expectedReport(42));
+        EXPECT_EQ(r.out, reportAt42());
         EXPECT_EQ(r.err, "");
     }
 }
@@ -129,7 +153,7 @@ TEST(Report, DoesNotReadStdin)
     const Result r = run({.env = fixedClock(42), .in = In::SilentPipe, .input = "7\n42\n"});
     ASSERT_EQ(trouble(r), "");
     EXPECT_TRUE(exited(r, 0));
-    EXPECT_EQ(r.out, expectedReport(42));
+    EXPECT_EQ(r.out, reportAt42());
     EXPECT_EQ(r.unread, "7\n42\n");
 }
 
@@ -147,7 +171,7 @@ void expectEnding(const Result& r, Ending ending, const char* reason = "")
     switch (ending) {
     case Ending::Report:
         EXPECT_TRUE(exited(r, 0)) << "status " << r.status;
-        EXPECT_EQ(r.out, expectedReport(42));
+        EXPECT_EQ(r.out, reportAt42());
         EXPECT_EQ(r.err, "");
         break;
     case Ending::Delivered:
@@ -315,10 +339,25 @@ std::size_t openDescriptors()
                       std::filesystem::directory_iterator()));
 }
 
+TEST(Harness, ReportsHowTheProgramEnded)
+{
+    const Result three = ::run({"/bin/sh", "-c", "exit 3"}, {});
+    EXPECT_TRUE(exited(three, 3));
+    EXPECT_FALSE(exited(three, 0));
+    EXPECT_FALSE(exited(three, 4));
+    EXPECT_FALSE(signalled(three, SIGUSR1));
+
+    const Result usr1 = ::run({"/bin/sh", "-c", "kill -USR1 $$"}, {});
+    EXPECT_TRUE(signalled(usr1, SIGUSR1));
+    EXPECT_FALSE(signalled(usr1, SIGUSR2));
+    EXPECT_FALSE(exited(usr1, 0));
+}
+
 TEST(Harness, StopsWhatWouldNotEndByItself)
 {
     using std::chrono::milliseconds;
-    // A printer must be stopped by the cap long before its deadline.
+    // A printer must be stopped by the cap long before its deadline; a
+    // megabyte is far past the cap, yet would end by itself.
     const struct {
         const char* what;
         std::vector<std::string> command;
@@ -326,30 +365,56 @@ TEST(Harness, StopsWhatWouldNotEndByItself)
         milliseconds limit;
         bool overflowed;
         bool hung;
+        bool killed; // rather than gone by itself, once the cap was met
     } cases[] = {
         {"prints without end",
          {"/bin/sh", "-c", "exec yes"},
          Out::Pipe,
          milliseconds(60000),
          true,
-         false},
+         false,
+         true},
         {"prints without end on stderr",
          {"/bin/sh", "-c", "exec yes >&2"},
          Out::DevNull,
          milliseconds(60000),
          true,
+         false,
+         true},
+        {"prints a megabyte into a pipe",
+         {"/bin/sh", "-c", "exec head -c 1048576 /dev/zero"},
+         Out::Pipe,
+         milliseconds(60000),
+         true,
+         false,
+         true},
+        {"prints a megabyte into a file",
+         {"/bin/sh", "-c", "exec head -c 1048576 /dev/zero"},
+         Out::File,
+         milliseconds(60000),
+         true,
+         false,
          false},
         {"never ends",
          {"/bin/sh", "-c", "exec sleep 600"},
          Out::Pipe,
          milliseconds(300),
          false,
+         true,
+         true},
+        {"never ends and ignores SIGTERM",
+         {"/bin/sh", "-c", "trap '' TERM; exec sleep 600"},
+         Out::Pipe,
+         milliseconds(300),
+         false,
+         true,
          true},
         {"closes its output and never ends",
          {"/bin/sh", "-c", "exec >&- 2>&-; exec sleep 600"},
          Out::Pipe,
          milliseconds(300),
          false,
+         true,
          true},
     };
     for (const auto& c : cases) {
@@ -359,7 +424,13 @@ TEST(Harness, StopsWhatWouldNotEndByItself)
         EXPECT_EQ(r.hung, c.hung);
         EXPECT_NE(trouble(r), "");
         EXPECT_FALSE(exited(r, 0));
+        if (c.killed) {
+            EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGKILL) << r.status;
+        }
+        // The cap is small whatever its constant says: a report is 355
+        // bytes.
         EXPECT_LE(r.out.size(), outputCap + 4096);
+        EXPECT_LE(r.out.size(), std::size_t{128} * 1024);
         // Killed and reaped: no such child is left.
         EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
         EXPECT_EQ(errno, ECHILD);

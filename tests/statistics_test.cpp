@@ -9,6 +9,10 @@
 
 #include "versions.hpp"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -27,7 +31,7 @@ namespace {
 
 // Each version of the statistics as the tests call it. "dispatched" is the
 // five functions a caller sees; the others are the versions this build
-// holds that this CPU can run. A version has no prumer of its own.
+// holds that this CPU can run.
 struct Subject {
     std::string name;
     int (*minimum)(const int*, int);
@@ -47,8 +51,8 @@ std::vector<Subject> subjects()
     std::vector<Subject> all{{"dispatched", ::minimum, ::maximum, ::soucet, ::soucin, ::prumer}};
     for (int i = 0; i < statistika::versionCount(); i++) {
         const statistika::Version& v = statistika::versions()[i];
-        if (v.runsHere()) {
-            all.push_back({v.name, v.minimum, v.maximum, v.soucet, v.soucin, nullptr});
+        if ((v.needs & ~statistika::cpuFeatures()) == 0) {
+            all.push_back({v.name, v.minimum, v.maximum, v.soucet, v.soucin, v.prumer});
         }
     }
     return all;
@@ -141,9 +145,7 @@ TEST_P(Statistics, MeetEveryCaseOfTheTable)
         EXPECT_EQ(f.minimum(p.get(), c.count), c.min);
         EXPECT_EQ(f.maximum(p.get(), c.count), c.max);
         EXPECT_EQ(f.soucet(p.get(), c.count), c.sum);
-        if (f.prumer != nullptr) {
-            expectSameDouble(f.prumer(p.get(), c.count), c.mean);
-        }
+        expectSameDouble(f.prumer(p.get(), c.count), c.mean);
         EXPECT_EQ(f.soucin(p.get(), c.count), c.product);
     }
 }
@@ -160,6 +162,7 @@ TEST_P(Statistics, NeverLookBehindTheCount)
         EXPECT_EQ(f.minimum(all.get(), count), f.minimum(few.get(), count));
         EXPECT_EQ(f.maximum(all.get(), count), f.maximum(few.get(), count));
         EXPECT_EQ(f.soucet(all.get(), count), f.soucet(few.get(), count));
+        expectSameDouble(f.prumer(all.get(), count), f.prumer(few.get(), count));
         EXPECT_EQ(f.soucin(all.get(), count), f.soucin(few.get(), count));
     }
     const auto p = exactly(v, v.size());
@@ -167,9 +170,7 @@ TEST_P(Statistics, NeverLookBehindTheCount)
     EXPECT_EQ(f.maximum(p.get(), 3), 6);
     EXPECT_EQ(f.soucet(p.get(), 3), 15);
     EXPECT_EQ(f.soucin(p.get(), 3), 120);
-    if (f.prumer != nullptr) {
-        expectSameDouble(f.prumer(p.get(), 3), 5.0);
-    }
+    expectSameDouble(f.prumer(p.get(), 3), 5.0);
 }
 
 TEST_P(Statistics, NeverWriteTheArray)
@@ -183,9 +184,7 @@ TEST_P(Statistics, NeverWriteTheArray)
     (void)f.maximum(p.get(), n);
     (void)f.soucet(p.get(), n);
     (void)f.soucin(p.get(), n);
-    if (f.prumer != nullptr) {
-        (void)f.prumer(p.get(), n);
-    }
+    (void)f.prumer(p.get(), n);
     EXPECT_TRUE(std::equal(v.begin(), v.end(), p.get()));
 }
 
@@ -244,9 +243,7 @@ TEST_P(Statistics, AgreeWithA64BitReference)
                                f.soucet(p.get(), n) == wrapped &&
                                f.soucin(p.get(), n) == low32(product);
             ASSERT_TRUE(right) << "length " << n << ", skip " << shape.skip << ", kind " << kind;
-            if (f.prumer != nullptr) {
-                expectSameDouble(f.prumer(p.get(), n), static_cast<double>(wrapped) / n);
-            }
+            expectSameDouble(f.prumer(p.get(), n), static_cast<double>(wrapped) / n);
         }
     }
 }
@@ -256,38 +253,165 @@ INSTANTIATE_TEST_SUITE_P(Versions, Statistics, testing::ValuesIn(subjects()),
                              return param.param.name;
                          });
 
-// The versions this run covered, and that the wide one is there and
-// chosen wherever the CPU can run it.
-TEST(Dispatch, ChoosesTheWidestVersionThisCpuRuns)
+// Whether this CPU runs AVX2 code, asked of the CPU itself rather than of
+// the library: cpuid's feature bit, and the operating system's consent to
+// the wide registers.
+bool cpuHasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
+        return false;
+    }
+    unsigned low = 0;
+    unsigned high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6U) != 6U) {
+        return false;
+    }
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+#else
+    return false;
+#endif
+}
+
+// The versions that ran, against those this CPU can execute: none may
+// silently drop out of the tests, and none may run that the CPU lacks.
+TEST(Dispatch, TestsEveryVersionThisCpuRuns)
 {
     std::string covered;
     std::string skipped;
-    const statistika::Version* first = nullptr;
-    bool wide = false;
     for (int i = 0; i < statistika::versionCount(); i++) {
         const statistika::Version& v = statistika::versions()[i];
-        wide = wide || std::string(v.name) == "avx2";
-        if (v.runsHere()) {
-            covered += std::string(" ") + v.name;
-            first = first != nullptr ? first : &v;
-        } else {
-            skipped += std::string(" ") + v.name;
-        }
+        const bool runs = (v.needs & ~statistika::cpuFeatures()) == 0;
+        (runs ? covered : skipped) += std::string(" ") + v.name;
     }
     std::printf("versions covered:%s; not run on this CPU:%s; chosen: %s\n", covered.c_str(),
                 skipped.empty() ? " none" : skipped.c_str(), statistika::chosenVersion().name);
     RecordProperty("covered", covered);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(&statistika::chosenVersion(), first);
-    EXPECT_EQ(std::string(statistika::versions()[statistika::versionCount() - 1].name), "portable");
-#ifdef STATISTIKA_WIDE_EXPECTED
-    EXPECT_TRUE(wide) << "this build holds no AVX2 version";
-    if (__builtin_cpu_supports("avx2")) {
-        EXPECT_EQ(std::string(statistika::chosenVersion().name), "avx2");
+
+    const statistika::Version& last = statistika::versions()[statistika::versionCount() - 1];
+    EXPECT_EQ(std::string(last.name), "portable");
+    EXPECT_EQ(last.needs, 0U);
+    int wide = 0;
+    for (int i = 0; i < statistika::versionCount(); i++) {
+        wide += std::string(statistika::versions()[i].name) == "avx2" ? 1 : 0;
     }
-#else
-    (void)wide;
+#ifdef STATISTIKA_WIDE_EXPECTED
+    EXPECT_EQ(wide, 1) << "this build holds no AVX2 version";
 #endif
+    EXPECT_EQ((statistika::cpuFeatures() & statistika::avx2) != 0, cpuHasAvx2());
+    const auto expected = 1 + (wide == 1 && cpuHasAvx2() ? 1 : 0);
+    // The dispatched functions, and then each version that runs here.
+    EXPECT_EQ(subjects().size(), 1 + static_cast<std::size_t>(expected));
+}
+
+// A table of pretend versions, so that the choice is seen whatever this
+// build holds: the first, widest, needs two features.
+int none(const int* /*pole*/, int /*pocet*/)
+{
+    return 0;
+}
+double noMean(const int* /*pole*/, int /*pocet*/)
+{
+    return 0;
+}
+
+constexpr statistika::Version pretend[] = {
+    {"both", 3, none, none, none, noMean, none},
+    {"first", 1, none, none, none, noMean, none},
+    {"baseline", 0, none, none, none, noMean, none},
+};
+
+TEST(Dispatch, ChoosesTheWidestVersionAPretendCpuRuns)
+{
+    const struct {
+        unsigned cpu;
+        const char* chosen;
+    } cpus[] = {
+        {0, "baseline"}, {1, "first"}, {2, "baseline"}, {3, "both"}, {7, "both"}, {4, "baseline"},
+    };
+    for (const auto& c : cpus) {
+        SCOPED_TRACE(c.cpu);
+        EXPECT_EQ(std::string(statistika::choose(c.cpu, pretend, 3).name), c.chosen);
+    }
+}
+
+TEST(Dispatch, ChoosesAmongThisBuildsVersions)
+{
+    const statistika::Version* table = statistika::versions();
+    const int count = statistika::versionCount();
+    // A CPU with none of the features runs the portable version; one with
+    // exactly what a version needs runs that version.
+    EXPECT_EQ(&statistika::choose(0, table, count), &table[count - 1]);
+    EXPECT_EQ(&statistika::choose(~0U, table, count), &table[0]);
+    for (int i = 0; i < count; i++) {
+        SCOPED_TRACE(table[i].name);
+        EXPECT_EQ(&statistika::choose(table[i].needs, table, count), &table[i]);
+    }
+    EXPECT_EQ(&statistika::chosenVersion(),
+              &statistika::choose(statistika::cpuFeatures(), table, count));
+}
+
+// A version that says what it was asked, so that a call that does not go
+// through the chosen version shows.
+int askedMinimum(const int* pole, int pocet)
+{
+    return -(1000 * pole[0] + pocet);
+}
+int askedMaximum(const int* pole, int pocet)
+{
+    return -(2000 * pole[0] + pocet);
+}
+int askedSoucet(const int* pole, int pocet)
+{
+    return 3000 * pole[0] + pocet;
+}
+double askedPrumer(const int* pole, int pocet)
+{
+    return -(5000 * pole[0] + pocet);
+}
+int askedSoucin(const int* pole, int pocet)
+{
+    return -(4000 * pole[0] + pocet);
+}
+
+constexpr statistika::Version asked{"asked",     0,           askedMinimum, askedMaximum,
+                                    askedSoucet, askedPrumer, askedSoucin};
+
+// Past the runs that are computed inline whatever the version: 16
+// elements, and for a product 7.
+TEST(Dispatch, EveryFunctionGoesThroughTheChosenVersion)
+{
+    const statistika::Version& before = statistika::chosenVersion();
+    statistika::useVersion(asked);
+    const std::vector<int> v(300, 7);
+    for (const int n : {17, 20, 63, 64, 71, 72, 300}) {
+        SCOPED_TRACE(n);
+        const auto p = exactly(v, static_cast<std::size_t>(n));
+        EXPECT_EQ(::minimum(p.get(), n), -(7000 + n));
+        EXPECT_EQ(::maximum(p.get(), n), -(14000 + n));
+        EXPECT_EQ(::soucet(p.get(), n), 21000 + n);
+        expectSameDouble(::prumer(p.get(), n), -(35000.0 + n));
+        EXPECT_EQ(::soucin(p.get(), n), -(28000 + n));
+    }
+    for (const int n : {8, 16}) {
+        SCOPED_TRACE(n);
+        const auto p = exactly(v, static_cast<std::size_t>(n));
+        EXPECT_EQ(::soucin(p.get(), n), -(28000 + n));
+    }
+    for (int n = 1; n <= 16; n++) {
+        SCOPED_TRACE(n);
+        const auto p = exactly(v, static_cast<std::size_t>(n));
+        EXPECT_EQ(::minimum(p.get(), n), 7);
+        EXPECT_EQ(::soucet(p.get(), n), 7 * n);
+        expectSameDouble(::prumer(p.get(), n), 7.0);
+    }
+    statistika::useVersion(before);
+    EXPECT_EQ(&statistika::chosenVersion(), &before);
 }
 
 } // namespace

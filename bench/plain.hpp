@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
+#pragma once
+
+// Each statistic as a plain loop over the elements, the way a user writes
+// it by hand.
+namespace plain {
+
+int minimum(const int* pole, int pocet);
+int maximum(const int* pole, int pocet);
+int soucet(const int* pole, int pocet);
+double prumer(const int* pole, int pocet);
+int soucin(const int* pole, int pocet);
+
+} // namespace plain

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
+// The L1 limit: a statistic's operation alone, over aligned loads into
+// eight independent vectors, with nothing before or after the loop. Like
+// the library's loop, included once per version inside its namespace,
+// with STATISTIKA_TARGET set; <cstring> comes first.
+
+#include "fold.hpp"
+
+template <Op op, typename T> STATISTIKA_TARGET STATISTIKA_INLINE T probe(const int* p, int n)
+{
+    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
+    typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
+    const auto* aligned = static_cast<const int*>(__builtin_assume_aligned(p, 64));
+    Vector v[vectors];
+    for (Vector& e : v) {
+        e = Vector{} + 1;
+    }
+    for (int i = 0; i + block <= n; i += block) {
+        for (int k = 0; k < vectors; k++) {
+            Vector x;
+            std::memcpy(&x, aligned + i + lanes * k, sizeof x);
+            fold<op>(v[k], x);
+        }
+    }
+    // Whatever the operation, every vector must count.
+    for (int k = 1; k < vectors; k++) {
+        v[0] ^= v[k];
+    }
+    T r = 0;
+    for (int j = 0; j < lanes; j++) {
+        r ^= v[0][j];
+    }
+    return r;
+}
+
+STATISTIKA_TARGET int smaller(const int* p, int n)
+{
+    return probe<Op::smaller, int>(p, n);
+}
+
+STATISTIKA_TARGET int larger(const int* p, int n)
+{
+    return probe<Op::larger, int>(p, n);
+}
+
+STATISTIKA_TARGET int add(const int* p, int n)
+{
+    return static_cast<int>(probe<Op::add, unsigned>(p, n));
+}
+
+STATISTIKA_TARGET int multiply(const int* p, int n)
+{
+    return static_cast<int>(probe<Op::multiply, unsigned>(p, n));
+}

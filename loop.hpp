@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
+// The loop behind four of the statistics, written once and compiled into
+// each version with that version's instructions. Included like fold.hpp:
+// once per version, inside the version's namespace, with STATISTIKA_TARGET
+// set; <cstddef> and <cstdint> come first.
+//
+// Written as plain loops over lanes, it reached only 0.70 to 0.75 of the L1
+// limit with g++ 12, so it spells out its vectors in the compiler's vector
+// types, which each target lowers to its own registers (two SSE or NEON
+// registers, one AVX2 register, or general registers where there is no
+// vector unit).
+//
+// min, max, and sum and product wrapping in 32 bits do not depend on the
+// order of the elements, so the lanes may be combined in any order, and an
+// element may be folded in twice by min and max: the result is that of a
+// single running value.
+
+#include "fold.hpp"
+
+// Vectors go by reference only: a wide vector passed or returned by value
+// would be passed differently by each version.
+
+// x = V's lanes from p on, at any alignment: one load, which the compiler
+// may fold into the operation that uses it. A copy through memcpy would
+// make the compiler keep an array of vectors in memory.
+template <typename V, typename E> STATISTIKA_TARGET STATISTIKA_INLINE void load(V& x, const E* p)
+{
+    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attributes from an alias
+    typedef V Unaligned __attribute__((aligned(alignof(E)), may_alias));
+    // NOLINTNEXTLINE(*-reinterpret-cast): the vector reads the elements in place
+    x = *reinterpret_cast<const Unaligned*>(p);
+}
+
+// No vector is ever filled from a variable: where a target has no
+// registers as wide as a vector (SSE2 for eight lanes), the compiler fills
+// it through memory with one store a lane, and the load that follows
+// stalls until they are all done. Vectors start from loads and constants.
+
+// a = a op the lanes from p on.
+template <Op op, typename V> STATISTIKA_TARGET STATISTIKA_INLINE void foldIn(V& a, const int* p)
+{
+    V x;
+    load(x, p);
+    fold<op>(a, x);
+}
+
+// The lanes of v folded into one, halving the vector each time.
+template <Op op, typename T, typename V> STATISTIKA_TARGET STATISTIKA_INLINE T across(const V& v)
+{
+    constexpr auto n = sizeof v / sizeof(T);
+    if constexpr (n == 8) {
+        auto low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+        const auto high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+        fold<op>(low, high);
+        return across<op, T>(low);
+    } else if constexpr (n == 4) {
+        auto low = __builtin_shufflevector(v, v, 0, 1);
+        const auto high = __builtin_shufflevector(v, v, 2, 3);
+        fold<op>(low, high);
+        return across<op, T>(low);
+    } else {
+        static_assert(n == 2);
+        T r = v[0];
+        fold<op>(r, static_cast<T>(v[1]));
+        return r;
+    }
+}
+
+// a = a op the vector that ends at end, whose first `seen` lanes (none to
+// all of them) were folded in already. min and max may meet them twice; a
+// sum or a product must not, so there they become the operation's
+// identity, under a mask cut from a window of ones followed by zeros.
+constexpr unsigned window[2 * lanes] = {~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U};
+
+template <Op op, typename T, typename V>
+STATISTIKA_TARGET STATISTIKA_INLINE void foldLast(V& a, const int* end, int seen)
+{
+    constexpr auto n = static_cast<int>(sizeof(V) / sizeof(T));
+    V x;
+    load(x, end - n);
+    if constexpr (op == Op::add || op == Op::multiply) {
+        V mask;
+        load(mask, window + lanes - seen);
+        const V identity = V{} + static_cast<T>(op == Op::add ? 0 : 1);
+        x = (x & ~mask) | (identity & mask);
+    }
+    fold<op>(a, x);
+}
+
+// A run of a block and a vector or more: aligned loads into eight vectors,
+// which start from the first aligned block, so that there is always a
+// whole one. Out of line, so that the short runs pay for none of its
+// frame.
+template <Op op, typename T>
+STATISTIKA_TARGET __attribute__((noinline)) T longRun(const int* pole, int pocet, T start)
+{
+    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
+    typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
+
+    // Up to a vector boundary one element at a time, so that no load below
+    // straddles two cache lines.
+    T r = start;
+    int i = 0;
+    // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
+    const auto misaligned = reinterpret_cast<std::uintptr_t>(pole) % sizeof(Vector);
+    const auto head =
+        static_cast<int>((sizeof(Vector) - misaligned) % sizeof(Vector) / sizeof(int));
+    for (; i < head; i++) {
+        fold<op>(r, static_cast<T>(pole[i]));
+    }
+
+    // Eight named vectors rather than an array of them, which GCC keeps
+    // in memory and fills as one block copy, in halves.
+    static_assert(vectors == 8);
+    const auto at = [&](int k) { return pole + i + static_cast<std::ptrdiff_t>(k) * lanes; };
+    Vector a0;
+    Vector a1;
+    Vector a2;
+    Vector a3;
+    Vector a4;
+    Vector a5;
+    Vector a6;
+    Vector a7;
+    load(a0, at(0));
+    load(a1, at(1));
+    load(a2, at(2));
+    load(a3, at(3));
+    load(a4, at(4));
+    load(a5, at(5));
+    load(a6, at(6));
+    load(a7, at(7));
+    for (i += block; pocet - i >= block; i += block) {
+        foldIn<op>(a0, at(0));
+        foldIn<op>(a1, at(1));
+        foldIn<op>(a2, at(2));
+        foldIn<op>(a3, at(3));
+        foldIn<op>(a4, at(4));
+        foldIn<op>(a5, at(5));
+        foldIn<op>(a6, at(6));
+        foldIn<op>(a7, at(7));
+    }
+    for (; pocet - i >= lanes; i += lanes) {
+        foldIn<op>(a0, at(0));
+    }
+    if (i < pocet) {
+        foldLast<op, T>(a1, pole + pocet, lanes - (pocet - i));
+    }
+
+    // Vectors pairwise, then the lanes of the last one.
+    fold<op>(a0, a4);
+    fold<op>(a1, a5);
+    fold<op>(a2, a6);
+    fold<op>(a3, a7);
+    fold<op>(a0, a2);
+    fold<op>(a1, a3);
+    fold<op>(a0, a1);
+    fold<op>(r, across<op, T>(a0));
+    return r;
+}
+
+// Under a vector, with nothing to set up and no vector at all. One to
+// three elements: for min and max without a branch, the first, the middle
+// and the last, which may be the same element met twice; for a sum or a
+// product the first, and past a single one the second and the third,
+// which is start if there are only two. Four to seven: the
+// first, then c after it and the last c in two chains, c being 2 for four
+// or five elements and 3 for six or seven. With an even pocet the two
+// chains meet in the middle, and a sum or a product takes that element's
+// second time as start. A pocet of 0 or less leaves start
+// as it is; start is the operation's identity, or for min and max the
+// first element.
+//
+// Called out of line, such short runs cost as many cycles as their
+// instructions and branches taken, so the shortest come first, every
+// address is a constant away from pole or from its end, and no lane is
+// reduced across a vector.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T fewRun(const int* pole, int pocet, T start)
+{
+    constexpr bool extreme = op == Op::smaller || op == Op::larger;
+    const auto element = [&](int i) { return static_cast<T>(pole[i]); };
+    // The first from the back, unless the front took it already.
+    const auto once = [&](int i, int even) {
+        return extreme || pocet != even ? element(i) : start;
+    };
+
+    T r = start;
+    if (static_cast<unsigned>(pocet) - 1U < 3U) [[likely]] {
+        if constexpr (extreme) {
+            fold<op>(r, element(pocet / 2));
+            fold<op>(r, element(pocet - 1));
+        } else {
+            // A single element costs a sum one branch less this way.
+            fold<op>(r, element(0));
+            if (pocet == 1) [[likely]] {
+                return r;
+            }
+            const T last = element(pocet - 1);
+            fold<op>(r, element(1));
+            fold<op>(r, pocet == 3 ? last : start);
+        }
+        return r;
+    }
+    if (pocet < 4) {
+        return r;
+    }
+    if constexpr (!extreme) {
+        fold<op>(r, element(0));
+    }
+    fold<op>(r, element(1));
+    T back;
+    if (pocet < 6) {
+        fold<op>(r, element(2));
+        back = once(pocet - 2, 4);
+        fold<op>(back, element(pocet - 1));
+    } else {
+        fold<op>(r, element(2));
+        fold<op>(r, element(3));
+        back = once(pocet - 3, 6);
+        fold<op>(back, element(pocet - 2));
+        fold<op>(back, element(pocet - 1));
+    }
+    fold<op>(r, back);
+    return r;
+}
+
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T reduce(const int* pole, int pocet, T start)
+{
+    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
+    typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
+
+    if (pocet < lanes) {
+        return fewRun<op, T>(pole, pocet, start);
+    }
+    // Under a block and a vector, vectors in two chains, the last
+    // overlapping the one before it. start needs no folding in: it is the identity, or an
+    // element that the first vector holds.
+    if (pocet < block + lanes) {
+        Vector a;
+        load(a, pole);
+        if (pocet <= 2 * lanes) {
+            // Up to two vectors, the second overlapping the first: no loop.
+            foldLast<op, T>(a, pole + pocet, 2 * lanes - pocet);
+            return across<op, T>(a);
+        }
+        // Pairs of vectors while more than a pair is left, so that one to
+        // two vectors' worth always remains, the last vector overlapping.
+        Vector b;
+        load(b, pole + lanes);
+        int i = 2 * lanes;
+        for (; pocet - i > 2 * lanes; i += 2 * lanes) {
+            foldIn<op>(a, pole + i);
+            foldIn<op>(b, pole + i + lanes);
+        }
+        if (pocet - i > lanes) {
+            foldIn<op>(a, pole + i);
+            i += lanes;
+        }
+        foldLast<op, T>(b, pole + pocet, lanes - (pocet - i));
+        fold<op>(a, b);
+        return across<op, T>(a);
+    }
+    return longRun<op, T>(pole, pocet, start);
+}
+
+// Sum and product run on unsigned, whose arithmetic wraps in 32 bits by
+// definition; the one conversion back to int reads those bits as two's
+// complement. Signed overflow would be undefined.
+STATISTIKA_TARGET int minimum(const int* pole, int pocet)
+{
+    return reduce<Op::smaller, int>(pole, pocet, pole[0]);
+}
+
+STATISTIKA_TARGET int maximum(const int* pole, int pocet)
+{
+    return reduce<Op::larger, int>(pole, pocet, pole[0]);
+}
+
+STATISTIKA_TARGET int soucet(const int* pole, int pocet)
+{
+    return static_cast<int>(reduce<Op::add, unsigned>(pole, pocet, 0U));
+}
+
+// The sum as soucet takes it, inline: clang would call soucet instead.
+STATISTIKA_TARGET double prumer(const int* pole, int pocet)
+{
+    const auto s = static_cast<int>(reduce<Op::add, unsigned>(pole, pocet, 0U));
+    return static_cast<double>(s) / static_cast<double>(pocet);
+}
+
+STATISTIKA_TARGET int soucin(const int* pole, int pocet)
+{
+    return static_cast<int>(reduce<Op::multiply, unsigned>(pole, pocet, 1U));
+}
