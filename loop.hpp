@@ -226,44 +226,62 @@ STATISTIKA_TARGET STATISTIKA_INLINE T fewRun(const int* pole, int pocet, T start
     return r;
 }
 
+// Eight to sixteen elements: two vectors, the second overlapping the
+// first, and no loop. start needs no folding in: it is the identity, or
+// an element that the first vector holds.
 template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T reduce(const int* pole, int pocet, T start)
+STATISTIKA_TARGET STATISTIKA_INLINE T pairRun(const int* pole, int pocet)
 {
     // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
     typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
+    Vector a;
+    load(a, pole);
+    foldLast<op, T>(a, pole + pocet, 2 * lanes - pocet);
+    return across<op, T>(a);
+}
 
+// Past two vectors and under a block and a vector: vectors in two chains,
+// pairs of them while more than a pair is left, so that one to two
+// vectors' worth always remains, the last vector overlapping the one
+// before it. start needs no folding in, as above.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T chainRun(const int* pole, int pocet)
+{
+    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
+    typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
+    Vector a;
+    Vector b;
+    load(a, pole);
+    load(b, pole + lanes);
+    int i = 2 * lanes;
+    for (; pocet - i > 2 * lanes; i += 2 * lanes) {
+        foldIn<op>(a, pole + i);
+        foldIn<op>(b, pole + i + lanes);
+    }
+    if (pocet - i > lanes) {
+        foldIn<op>(a, pole + i);
+        i += lanes;
+    }
+    foldLast<op, T>(b, pole + pocet, lanes - (pocet - i));
+    fold<op>(a, b);
+    return across<op, T>(a);
+}
+
+// Past two vectors first: the five functions compute shorter runs inline
+// and call a version only for longer ones.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T reduce(const int* pole, int pocet, T start)
+{
+    if (pocet > 2 * lanes) [[likely]] {
+        if (pocet < block + lanes) [[likely]] {
+            return chainRun<op, T>(pole, pocet);
+        }
+        return longRun<op, T>(pole, pocet, start);
+    }
     if (pocet < lanes) {
         return fewRun<op, T>(pole, pocet, start);
     }
-    // Under a block and a vector, vectors in two chains, the last
-    // overlapping the one before it. start needs no folding in: it is the identity, or an
-    // element that the first vector holds.
-    if (pocet < block + lanes) {
-        Vector a;
-        load(a, pole);
-        if (pocet <= 2 * lanes) {
-            // Up to two vectors, the second overlapping the first: no loop.
-            foldLast<op, T>(a, pole + pocet, 2 * lanes - pocet);
-            return across<op, T>(a);
-        }
-        // Pairs of vectors while more than a pair is left, so that one to
-        // two vectors' worth always remains, the last vector overlapping.
-        Vector b;
-        load(b, pole + lanes);
-        int i = 2 * lanes;
-        for (; pocet - i > 2 * lanes; i += 2 * lanes) {
-            foldIn<op>(a, pole + i);
-            foldIn<op>(b, pole + i + lanes);
-        }
-        if (pocet - i > lanes) {
-            foldIn<op>(a, pole + i);
-            i += lanes;
-        }
-        foldLast<op, T>(b, pole + pocet, lanes - (pocet - i));
-        fold<op>(a, b);
-        return across<op, T>(a);
-    }
-    return longRun<op, T>(pole, pocet, start);
+    return pairRun<op, T>(pole, pocet);
 }
 
 // Sum and product run on unsigned, whose arithmetic wraps in 32 bits by
