@@ -160,70 +160,84 @@ STATISTIKA_TARGET __attribute__((noinline)) T longRun(const int* pole, int pocet
     return r;
 }
 
-// Under a vector, with nothing to set up and no vector at all. One to
-// three elements: for min and max without a branch, the first, the middle
-// and the last, which may be the same element met twice; for a sum or a
-// product the first, and past a single one the second and the third,
-// which is start if there are only two. Four to seven: the
-// first, then c after it and the last c in two chains, c being 2 for four
-// or five elements and 3 for six or seven. With an even pocet the two
-// chains meet in the middle, and a sum or a product takes that element's
-// second time as start. A pocet of 0 or less leaves start
-// as it is; start is the operation's identity, or for min and max the
-// first element.
+// Under a vector, nothing to set up and no branch, every address a
+// constant away from pole or from its end: called out of line, such short
+// runs cost about as many cycles as their branches. start is the
+// operation's identity, or for min and max the first element.
 //
-// Called out of line, such short runs cost as many cycles as their
-// instructions and branches taken, so the shortest come first, every
-// address is a constant away from pole or from its end, and no lane is
-// reduced across a vector.
+// For the runs under a vector: reached[lanes + n - k] is all ones if a
+// run of n elements has k or more, else none, and units[lanes + n - k] is
+// then 1, a product's identity, else 0. Each a load that the operation
+// using it takes as its operand, where a comparison would cost three
+// instructions, or GCC a branch.
+constexpr unsigned reached[2 * lanes] = {0, 0, 0, 0, 0, 0, 0, 0, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U};
+constexpr unsigned units[2 * lanes] = {1, 1, 1, 1, 1, 1, 1, 1};
+
+// Element v of a sum or a product, k-th of a run of n elements: v if it
+// is in the run, else the identity.
 template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T fewRun(const int* pole, int pocet, T start)
+STATISTIKA_TARGET STATISTIKA_INLINE T ifReached(T v, std::size_t n, int k)
+{
+    // n last, so that the constant part goes into the address.
+    if constexpr (op == Op::add) {
+        return v & (reached + lanes - k)[n];
+    } else {
+        return (v & (reached + lanes - k)[n]) | (units + lanes - k)[n];
+    }
+}
+
+// One to three elements: the first, the middle and the last, which may be
+// the same element met more than once. min and max may meet one twice; a
+// sum or a product takes the last only from two elements on, and the
+// middle only from three.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T tinyRun(const int* pole, int pocet, T start)
+{
+    // Unsigned indices, which need no sign extension.
+    const auto n = static_cast<unsigned>(pocet);
+    const auto middle = static_cast<T>(pole[n / 2]);
+    const auto last = static_cast<T>(pole[n - 1]);
+    T r = start;
+    if constexpr (op == Op::smaller || op == Op::larger) {
+        fold<op>(r, middle);
+        fold<op>(r, last);
+    } else {
+        fold<op>(r, static_cast<T>(pole[0]));
+        const std::size_t size = n;
+        T rest = ifReached<op>(last, size, 2);
+        fold<op>(rest, ifReached<op>(middle, size, 3));
+        fold<op>(r, rest);
+    }
+    return r;
+}
+
+// Four to seven elements: the first four in two chains, then the last
+// three, which min and max may meet twice and a sum or a product takes
+// only past the first four.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T smallRun(const int* pole, int pocet)
 {
     constexpr bool extreme = op == Op::smaller || op == Op::larger;
     const auto element = [&](int i) { return static_cast<T>(pole[i]); };
-    // The first from the back, unless the front took it already.
-    const auto once = [&](int i, int even) {
-        return extreme || pocet != even ? element(i) : start;
-    };
-
-    T r = start;
-    if (static_cast<unsigned>(pocet) - 1U < 3U) [[likely]] {
-        if constexpr (extreme) {
-            fold<op>(r, element(pocet / 2));
-            fold<op>(r, element(pocet - 1));
-        } else {
-            // A single element costs a sum one branch less this way.
-            fold<op>(r, element(0));
-            if (pocet == 1) [[likely]] {
-                return r;
-            }
-            const T last = element(pocet - 1);
-            fold<op>(r, element(1));
-            fold<op>(r, pocet == 3 ? last : start);
-        }
-        return r;
-    }
-    if (pocet < 4) {
-        return r;
-    }
-    if constexpr (!extreme) {
-        fold<op>(r, element(0));
-    }
-    fold<op>(r, element(1));
-    T back;
-    if (pocet < 6) {
-        fold<op>(r, element(2));
-        back = once(pocet - 2, 4);
-        fold<op>(back, element(pocet - 1));
+    const T x = element(pocet - 3);
+    const T y = element(pocet - 2);
+    const T z = element(pocet - 1);
+    T a = element(0);
+    T b = element(1);
+    fold<op>(a, element(2));
+    fold<op>(b, element(3));
+    if constexpr (extreme) {
+        fold<op>(a, x);
+        fold<op>(b, y);
+        fold<op>(a, z);
     } else {
-        fold<op>(r, element(2));
-        fold<op>(r, element(3));
-        back = once(pocet - 3, 6);
-        fold<op>(back, element(pocet - 2));
-        fold<op>(back, element(pocet - 1));
+        const std::size_t n = static_cast<unsigned>(pocet);
+        fold<op>(a, ifReached<op>(x, n, 7));
+        fold<op>(b, ifReached<op>(y, n, 6));
+        fold<op>(a, ifReached<op>(z, n, 5));
     }
-    fold<op>(r, back);
-    return r;
+    fold<op>(a, b);
+    return a;
 }
 
 // Eight to sixteen elements: two vectors, the second overlapping the
@@ -240,7 +254,69 @@ STATISTIKA_TARGET STATISTIKA_INLINE T pairRun(const int* pole, int pocet)
     return across<op, T>(a);
 }
 
-// Past two vectors and under a block and a vector: vectors in two chains,
+// For overlapRun: spread.at[32 - s + j], for s from -24 to 31, is all
+// ones if j < s, else none.
+constexpr int spreadVectors = 4;
+constexpr auto spread = [] {
+    struct {
+        unsigned at[2 * spreadVectors * lanes];
+    } w{};
+    for (int i = 0; i < spreadVectors * lanes; i++) {
+        w.at[i] = ~0U;
+    }
+    return w;
+}();
+
+// a = a op the vector from p on, whose lanes under the mask were folded in
+// already: as foldLast, with the mask given.
+template <Op op, typename T, typename V>
+STATISTIKA_TARGET STATISTIKA_INLINE void foldHeld(V& a, const int* p, const unsigned* held)
+{
+    V x;
+    load(x, p);
+    if constexpr (op == Op::add || op == Op::multiply) {
+        V mask;
+        load(mask, held);
+        const V identity = V{} + static_cast<T>(op == Op::add ? 0 : 1);
+        x = (x & ~mask) | (identity & mask);
+    }
+    fold<op>(a, x);
+}
+
+// Past m and up to 2m vectors, without a loop or a branch: the first m
+// vectors, then m vectors that end at the end, whose lanes the first m
+// hold already become the identity (min and max may meet them twice).
+template <Op op, typename T, int m>
+STATISTIKA_TARGET STATISTIKA_INLINE T overlapRun(const int* pole, int pocet)
+{
+    static_assert(m == 2 || m == 4);
+    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
+    typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
+    const int* back = pole + pocet - m * lanes;
+    // Vector t of the back: s = 16m - pocet - 8t of its lanes are held
+    // already, their mask at masks + 8t.
+    const unsigned* masks = spread.at + 8 * spreadVectors - 16 * m + pocet;
+    Vector a;
+    Vector b;
+    load(a, pole);
+    load(b, pole + lanes);
+    if constexpr (m == 4) {
+        Vector c;
+        Vector d;
+        load(c, pole + 2 * lanes);
+        load(d, pole + 3 * lanes);
+        foldHeld<op, T>(c, back + 2 * lanes, masks + 2 * lanes);
+        foldHeld<op, T>(d, back + 3 * lanes, masks + 3 * lanes);
+        fold<op>(c, d);
+        fold<op>(a, c);
+    }
+    foldHeld<op, T>(a, back, masks);
+    foldHeld<op, T>(b, back + lanes, masks + lanes);
+    fold<op>(a, b);
+    return across<op, T>(a);
+}
+
+// Past eight vectors and under a block and a vector: vectors in two chains,
 // pairs of them while more than a pair is left, so that one to two
 // vectors' worth always remains, the last vector overlapping the one
 // before it. start needs no folding in, as above.
@@ -267,21 +343,40 @@ STATISTIKA_TARGET STATISTIKA_INLINE T chainRun(const int* pole, int pocet)
     return across<op, T>(a);
 }
 
+// Up to two vectors: the shortest first, as a caller would meet them.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T shortRun(const int* pole, int pocet, T start)
+{
+    if (static_cast<unsigned>(pocet) - 1U < 3U) [[likely]] {
+        return tinyRun<op, T>(pole, pocet, start);
+    }
+    if (static_cast<unsigned>(pocet) - 4U < 4U) [[likely]] {
+        return smallRun<op, T>(pole, pocet);
+    }
+    if (pocet >= lanes) {
+        return pairRun<op, T>(pole, pocet);
+    }
+    return start;
+}
+
 // Past two vectors first: the five functions compute shorter runs inline
 // and call a version only for longer ones.
 template <Op op, typename T>
 STATISTIKA_TARGET STATISTIKA_INLINE T reduce(const int* pole, int pocet, T start)
 {
     if (pocet > 2 * lanes) [[likely]] {
-        if (pocet < block + lanes) [[likely]] {
+        if (pocet <= 4 * lanes) [[likely]] {
+            return overlapRun<op, T, 2>(pole, pocet);
+        }
+        if (pocet <= 8 * lanes) [[likely]] {
+            return overlapRun<op, T, 4>(pole, pocet);
+        }
+        if (pocet < block + lanes) {
             return chainRun<op, T>(pole, pocet);
         }
         return longRun<op, T>(pole, pocet, start);
     }
-    if (pocet < lanes) {
-        return fewRun<op, T>(pole, pocet, start);
-    }
-    return pairRun<op, T>(pole, pocet);
+    return shortRun<op, T>(pole, pocet, start);
 }
 
 // Sum and product run on unsigned, whose arithmetic wraps in 32 bits by

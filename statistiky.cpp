@@ -33,10 +33,30 @@ constexpr statistika::Version table[] = {
      portable::soucin},
 };
 
+const statistika::Version& chooseNow();
+
+// Until a version is chosen, calls land here: these choose, then go on.
+// Thus a call past the inline limit costs one load and a jump through the
+// table, and no function needs a frame for a call that chooses.
+template <auto statistika::Version::*f> __attribute__((noinline, cold)) auto first(const int* pole, int pocet)
+{
+    return (chooseNow().*f)(pole, pocet);
+}
+
+constexpr statistika::Version unchosen = {
+    "unchosen",
+    0,
+    first<&statistika::Version::minimum>,
+    first<&statistika::Version::maximum>,
+    first<&statistika::Version::soucet>,
+    first<&statistika::Version::prumer>,
+    first<&statistika::Version::soucin>,
+};
+
 // Chosen once, and read and written atomically: any thread that gets there
 // first chooses the same. Through the builtins rather than std::atomic,
 // whose noexcept members make clang 14 tie the library to the C++ runtime.
-const statistika::Version* chosen = nullptr; // NOLINT(*-avoid-non-const-global-variables)
+const statistika::Version* chosen = &unchosen; // NOLINT(*-avoid-non-const-global-variables)
 
 __attribute__((noinline, cold)) const statistika::Version& chooseNow()
 {
@@ -46,12 +66,9 @@ __attribute__((noinline, cold)) const statistika::Version& chooseNow()
     return v;
 }
 
-// The dispatch costs a call past the inline limit one load and a jump
-// through the table.
 STATISTIKA_INLINE const statistika::Version& active()
 {
-    const statistika::Version* v = __atomic_load_n(&chosen, __ATOMIC_RELAXED);
-    return v != nullptr ? *v : chooseNow();
+    return *__atomic_load_n(&chosen, __ATOMIC_RELAXED);
 }
 
 } // namespace
@@ -91,7 +108,8 @@ const Version& choose(unsigned features, const Version* table, int count)
 
 const Version& chosenVersion()
 {
-    return active();
+    const Version& v = active();
+    return &v != &unchosen ? v : chooseNow();
 }
 
 void useVersion(const Version& version)
@@ -107,51 +125,78 @@ void useVersion(const Version& version)
 namespace {
 
 // Up to two vectors the portable loop has nothing to set up and no loop
-// to run. A product stops at one vector: x86-64's baseline has no 32-bit
-// vector multiply, and the portable version makes one of three.
-template <portable::Op op>
-constexpr int inlineLimit =
-    op == portable::Op::multiply ? portable::lanes - 1 : 2 * portable::lanes;
+// to run, and the call through the table would cost more than wide
+// instructions save. That holds for a product too, though x86-64's
+// baseline has no 32-bit vector multiply and makes one of three.
+constexpr int inlineLimit = 2 * portable::lanes;
 
-template <portable::Op op, typename T, int (*const statistika::Version::*wide)(const int*, int)>
-STATISTIKA_INLINE int statistic(const int* pole, int pocet, T start)
+// What a statistic makes of its run's result: for most the int that the
+// result's bits spell, for the mean that divided by the count.
+template <typename T> STATISTIKA_INLINE int bits(T r, int /*pocet*/)
 {
-    if (pocet <= inlineLimit<op>) {
-        return static_cast<int>(portable::reduce<op, T>(pole, pocet, start));
+    return static_cast<int>(r);
+}
+
+STATISTIKA_INLINE double mean(unsigned sum, int pocet)
+{
+    return static_cast<double>(static_cast<int>(sum)) / static_cast<double>(pocet);
+}
+
+// The shortest first, each without a branch of its own: a call costs a
+// cycle or so for each branch taken on its way, so only the one that
+// falls to eight to sixteen elements takes two.
+template <portable::Op op, typename T, auto wide, auto finish>
+STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T start)
+{
+    if (static_cast<unsigned>(pocet) - 1U < portable::lanes - 1U) [[likely]] {
+        if (pocet < 4) [[likely]] {
+            return finish(portable::tinyRun<op, T>(pole, pocet, start), pocet);
+        }
+        return finish(portable::smallRun<op, T>(pole, pocet), pocet);
     }
-    return (active().*wide)(pole, pocet);
+    if (pocet > inlineLimit) [[likely]] {
+        return (active().*wide)(pole, pocet);
+    }
+    if (pocet >= portable::lanes) [[likely]] {
+        return finish(portable::pairRun<op, T>(pole, pocet), pocet);
+    }
+    return finish(start, pocet);
 }
 
 } // namespace
 
-int minimum(const int* pole, int pocet)
+// Aligned to a cache line, so that the shortest runs' code is one line and
+// where it lands in memory does not move their cost.
+__attribute__((aligned(64))) int minimum(const int* pole, int pocet)
 {
-    return statistic<portable::Op::smaller, int, &statistika::Version::minimum>(pole, pocet,
+    using portable::Op;
+    return statistic<Op::smaller, int, &statistika::Version::minimum, bits<int>>(pole, pocet,
+                                                                                 pole[0]);
+}
+
+__attribute__((aligned(64))) int maximum(const int* pole, int pocet)
+{
+    using portable::Op;
+    return statistic<Op::larger, int, &statistika::Version::maximum, bits<int>>(pole, pocet,
                                                                                 pole[0]);
 }
 
-int maximum(const int* pole, int pocet)
+__attribute__((aligned(64))) int soucet(const int* pole, int pocet)
 {
-    return statistic<portable::Op::larger, int, &statistika::Version::maximum>(pole, pocet,
-                                                                               pole[0]);
+    using portable::Op;
+    return statistic<Op::add, unsigned, &statistika::Version::soucet, bits<unsigned>>(pole, pocet,
+                                                                                      0U);
 }
 
-int soucet(const int* pole, int pocet)
+__attribute__((aligned(64))) double prumer(const int* pole, int pocet)
 {
-    return statistic<portable::Op::add, unsigned, &statistika::Version::soucet>(pole, pocet, 0U);
+    using portable::Op;
+    return statistic<Op::add, unsigned, &statistika::Version::prumer, mean>(pole, pocet, 0U);
 }
 
-double prumer(const int* pole, int pocet)
+__attribute__((aligned(64))) int soucin(const int* pole, int pocet)
 {
-    if (pocet <= inlineLimit<portable::Op::add>) {
-        const auto s = static_cast<int>(portable::reduce<portable::Op::add>(pole, pocet, 0U));
-        return static_cast<double>(s) / static_cast<double>(pocet);
-    }
-    return active().prumer(pole, pocet);
-}
-
-int soucin(const int* pole, int pocet)
-{
-    return statistic<portable::Op::multiply, unsigned, &statistika::Version::soucin>(pole, pocet,
-                                                                                     1U);
+    using portable::Op;
+    return statistic<Op::multiply, unsigned, &statistika::Version::soucin, bits<unsigned>>(
+        pole, pocet, 1U);
 }

@@ -120,8 +120,10 @@ void bytes(benchmark::State& state, int n)
     state.SetBytesProcessed(state.iterations() * n * static_cast<std::int64_t>(sizeof(int)));
 }
 
-// Called directly, as a caller's code calls it.
-template <auto f> void measure(benchmark::State& state)
+// Called directly, as a caller's code calls it. Every copy of this loop
+// starts on a cache line, so that no candidate's loop straddles one where
+// another's does not.
+template <auto f> __attribute__((aligned(64))) void measure(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const int* p = data(n) + state.range(1);

@@ -383,7 +383,7 @@ constexpr statistika::Version asked{"asked",     0,           askedMinimum, aske
                                     askedSoucet, askedPrumer, askedSoucin};
 
 // Past the runs that are computed inline whatever the version: 16
-// elements, and for a product 7.
+// elements.
 TEST(Dispatch, EveryFunctionGoesThroughTheChosenVersion)
 {
     const statistika::Version& before = statistika::chosenVersion();
@@ -398,17 +398,16 @@ TEST(Dispatch, EveryFunctionGoesThroughTheChosenVersion)
         expectSameDouble(::prumer(p.get(), n), -(35000.0 + n));
         EXPECT_EQ(::soucin(p.get(), n), -(28000 + n));
     }
-    for (const int n : {8, 16}) {
-        SCOPED_TRACE(n);
-        const auto p = exactly(v, static_cast<std::size_t>(n));
-        EXPECT_EQ(::soucin(p.get(), n), -(28000 + n));
-    }
+    unsigned product = 1;
     for (int n = 1; n <= 16; n++) {
         SCOPED_TRACE(n);
+        product *= 7U;
         const auto p = exactly(v, static_cast<std::size_t>(n));
         EXPECT_EQ(::minimum(p.get(), n), 7);
+        EXPECT_EQ(::maximum(p.get(), n), 7);
         EXPECT_EQ(::soucet(p.get(), n), 7 * n);
         expectSameDouble(::prumer(p.get(), n), 7.0);
+        EXPECT_EQ(::soucin(p.get(), n), static_cast<int>(product));
     }
     statistika::useVersion(before);
     EXPECT_EQ(&statistika::chosenVersion(), &before);
