@@ -170,7 +170,8 @@ STATISTIKA_TARGET __attribute__((noinline)) T longRun(const int* pole, int pocet
 // then 1, a product's identity, else 0. Each a load that the operation
 // using it takes as its operand, where a comparison would cost three
 // instructions, or GCC a branch.
-constexpr unsigned reached[2 * lanes] = {0, 0, 0, 0, 0, 0, 0, 0, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U};
+constexpr unsigned reached[2 * lanes] = {0,   0,   0,   0,   0,   0,   0,   0,
+                                         ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U};
 constexpr unsigned units[2 * lanes] = {1, 1, 1, 1, 1, 1, 1, 1};
 
 // Element v of a sum or a product, k-th of a run of n elements: v if it
@@ -240,12 +241,47 @@ STATISTIKA_TARGET STATISTIKA_INLINE T smallRun(const int* pole, int pocet)
     return a;
 }
 
+#ifdef __SSE2__
+// SSE2 multiplies only the even lanes, into 64 bits, and the rest of a
+// 32-bit multiply of all four lanes is shuffling. A product of eight to
+// sixteen elements keeps its even and its odd lanes apart instead, each
+// product in the low half of a 64-bit lane, and multiplies the two only
+// at the end: a third of the instructions.
+STATISTIKA_TARGET STATISTIKA_INLINE unsigned pairProduct(const int* pole, int pocet)
+{
+    const auto at = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    const int* end = pole + pocet;
+    const unsigned* held = window + lanes - (2 * lanes - pocet);
+    const __m128i one = _mm_set1_epi32(1);
+    const auto back = [&](int k) {
+        const __m128i mask = at(held + k);
+        return _mm_or_si128(_mm_andnot_si128(mask, at(end - lanes + k)), _mm_and_si128(mask, one));
+    };
+    const __m128i x0 = at(pole);
+    const __m128i x1 = at(pole + 4);
+    const __m128i y0 = back(0);
+    const __m128i y1 = back(4);
+    __m128i even = _mm_mul_epu32(_mm_mul_epu32(x0, x1), _mm_mul_epu32(y0, y1));
+    const auto odd = [](__m128i v) { return _mm_srli_epi64(v, 32); };
+    const __m128i odds =
+        _mm_mul_epu32(_mm_mul_epu32(odd(x0), odd(x1)), _mm_mul_epu32(odd(y0), odd(y1)));
+    even = _mm_mul_epu32(even, odds);
+    even = _mm_mul_epu32(even, _mm_shuffle_epi32(even, 0x4e));
+    return static_cast<unsigned>(_mm_cvtsi128_si32(even));
+}
+#endif
+
 // Eight to sixteen elements: two vectors, the second overlapping the
 // first, and no loop. start needs no folding in: it is the identity, or
 // an element that the first vector holds.
 template <Op op, typename T>
 STATISTIKA_TARGET STATISTIKA_INLINE T pairRun(const int* pole, int pocet)
 {
+#ifdef __SSE2__
+    if constexpr (op == Op::multiply) {
+        return pairProduct(pole, pocet);
+    }
+#endif
     // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
     typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
     Vector a;
@@ -309,6 +345,14 @@ STATISTIKA_TARGET STATISTIKA_INLINE T overlapRun(const int* pole, int pocet)
         foldHeld<op, T>(d, back + 3 * lanes, masks + 3 * lanes);
         fold<op>(c, d);
         fold<op>(a, c);
+        foldHeld<op, T>(a, back, masks);
+        foldHeld<op, T>(b, back + lanes, masks + lanes);
+        fold<op>(a, b);
+        // Halves swapped whole first, unlike the reduction below, which
+        // clang would otherwise share with a jump, a branch taken more.
+        const Vector swapped = __builtin_shufflevector(a, a, 4, 5, 6, 7, 0, 1, 2, 3);
+        fold<op>(a, swapped);
+        return across<op, T>(__builtin_shufflevector(a, a, 0, 1, 2, 3));
     }
     foldHeld<op, T>(a, back, masks);
     foldHeld<op, T>(b, back + lanes, masks + lanes);
@@ -359,52 +403,76 @@ STATISTIKA_TARGET STATISTIKA_INLINE T shortRun(const int* pole, int pocet, T sta
     return start;
 }
 
+// What a statistic makes of its run's result: for most the int that the
+// result's bits spell (sums and products run on unsigned, whose arithmetic
+// wraps in 32 bits by definition, and the conversion back reads those bits
+// as two's complement), for the mean that divided by the count.
+template <typename T> STATISTIKA_TARGET STATISTIKA_INLINE int bits(T r, int /*pocet*/)
+{
+    return static_cast<int>(r);
+}
+
+STATISTIKA_TARGET STATISTIKA_INLINE double mean(unsigned sum, int pocet)
+{
+    return static_cast<double>(static_cast<int>(sum)) / static_cast<double>(pocet);
+}
+
+// Long and short runs finished out of line, so that a version keeps
+// nothing across a call and needs no frame or saved register on its way
+// to the runs it is called for.
+template <Op op, typename T, auto finish>
+STATISTIKA_TARGET __attribute__((noinline)) auto longFinished(const int* pole, int pocet, T start)
+{
+    return finish(longRun<op, T>(pole, pocet, start), pocet);
+}
+
+template <Op op, typename T, auto finish>
+STATISTIKA_TARGET __attribute__((noinline)) auto shortFinished(const int* pole, int pocet, T start)
+{
+    return finish(shortRun<op, T>(pole, pocet, start), pocet);
+}
+
 // Past two vectors first: the five functions compute shorter runs inline
 // and call a version only for longer ones.
-template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T reduce(const int* pole, int pocet, T start)
+template <Op op, typename T, auto finish>
+STATISTIKA_TARGET STATISTIKA_INLINE auto reduce(const int* pole, int pocet, T start)
 {
     if (pocet > 2 * lanes) [[likely]] {
         if (pocet <= 4 * lanes) [[likely]] {
-            return overlapRun<op, T, 2>(pole, pocet);
+            return finish(overlapRun<op, T, 2>(pole, pocet), pocet);
         }
         if (pocet <= 8 * lanes) [[likely]] {
-            return overlapRun<op, T, 4>(pole, pocet);
+            return finish(overlapRun<op, T, 4>(pole, pocet), pocet);
         }
         if (pocet < block + lanes) {
-            return chainRun<op, T>(pole, pocet);
+            return finish(chainRun<op, T>(pole, pocet), pocet);
         }
-        return longRun<op, T>(pole, pocet, start);
+        return longFinished<op, T, finish>(pole, pocet, start);
     }
-    return shortRun<op, T>(pole, pocet, start);
+    return shortFinished<op, T, finish>(pole, pocet, start);
 }
 
-// Sum and product run on unsigned, whose arithmetic wraps in 32 bits by
-// definition; the one conversion back to int reads those bits as two's
-// complement. Signed overflow would be undefined.
 STATISTIKA_TARGET int minimum(const int* pole, int pocet)
 {
-    return reduce<Op::smaller, int>(pole, pocet, pole[0]);
+    return reduce<Op::smaller, int, bits<int>>(pole, pocet, pole[0]);
 }
 
 STATISTIKA_TARGET int maximum(const int* pole, int pocet)
 {
-    return reduce<Op::larger, int>(pole, pocet, pole[0]);
+    return reduce<Op::larger, int, bits<int>>(pole, pocet, pole[0]);
 }
 
 STATISTIKA_TARGET int soucet(const int* pole, int pocet)
 {
-    return static_cast<int>(reduce<Op::add, unsigned>(pole, pocet, 0U));
+    return reduce<Op::add, unsigned, bits<unsigned>>(pole, pocet, 0U);
 }
 
-// The sum as soucet takes it, inline: clang would call soucet instead.
 STATISTIKA_TARGET double prumer(const int* pole, int pocet)
 {
-    const auto s = static_cast<int>(reduce<Op::add, unsigned>(pole, pocet, 0U));
-    return static_cast<double>(s) / static_cast<double>(pocet);
+    return reduce<Op::add, unsigned, mean>(pole, pocet, 0U);
 }
 
 STATISTIKA_TARGET int soucin(const int* pole, int pocet)
 {
-    return static_cast<int>(reduce<Op::multiply, unsigned>(pole, pocet, 1U));
+    return reduce<Op::multiply, unsigned, bits<unsigned>>(pole, pocet, 1U);
 }

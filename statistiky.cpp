@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -38,7 +41,8 @@ const statistika::Version& chooseNow();
 // Until a version is chosen, calls land here: these choose, then go on.
 // Thus a call past the inline limit costs one load and a jump through the
 // table, and no function needs a frame for a call that chooses.
-template <auto statistika::Version::*f> __attribute__((noinline, cold)) auto first(const int* pole, int pocet)
+template <auto statistika::Version::*f>
+__attribute__((noinline, cold)) auto first(const int* pole, int pocet)
 {
     return (chooseNow().*f)(pole, pocet);
 }
@@ -130,18 +134,6 @@ namespace {
 // baseline has no 32-bit vector multiply and makes one of three.
 constexpr int inlineLimit = 2 * portable::lanes;
 
-// What a statistic makes of its run's result: for most the int that the
-// result's bits spell, for the mean that divided by the count.
-template <typename T> STATISTIKA_INLINE int bits(T r, int /*pocet*/)
-{
-    return static_cast<int>(r);
-}
-
-STATISTIKA_INLINE double mean(unsigned sum, int pocet)
-{
-    return static_cast<double>(static_cast<int>(sum)) / static_cast<double>(pocet);
-}
-
 // The shortest first, each without a branch of its own: a call costs a
 // cycle or so for each branch taken on its way, so only the one that
 // falls to eight to sixteen elements takes two.
@@ -170,33 +162,34 @@ STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T start)
 __attribute__((aligned(64))) int minimum(const int* pole, int pocet)
 {
     using portable::Op;
-    return statistic<Op::smaller, int, &statistika::Version::minimum, bits<int>>(pole, pocet,
-                                                                                 pole[0]);
+    return statistic<Op::smaller, int, &statistika::Version::minimum, portable::bits<int>>(
+        pole, pocet, pole[0]);
 }
 
 __attribute__((aligned(64))) int maximum(const int* pole, int pocet)
 {
     using portable::Op;
-    return statistic<Op::larger, int, &statistika::Version::maximum, bits<int>>(pole, pocet,
-                                                                                pole[0]);
+    return statistic<Op::larger, int, &statistika::Version::maximum, portable::bits<int>>(
+        pole, pocet, pole[0]);
 }
 
 __attribute__((aligned(64))) int soucet(const int* pole, int pocet)
 {
     using portable::Op;
-    return statistic<Op::add, unsigned, &statistika::Version::soucet, bits<unsigned>>(pole, pocet,
-                                                                                      0U);
+    return statistic<Op::add, unsigned, &statistika::Version::soucet, portable::bits<unsigned>>(
+        pole, pocet, 0U);
 }
 
 __attribute__((aligned(64))) double prumer(const int* pole, int pocet)
 {
     using portable::Op;
-    return statistic<Op::add, unsigned, &statistika::Version::prumer, mean>(pole, pocet, 0U);
+    return statistic<Op::add, unsigned, &statistika::Version::prumer, portable::mean>(pole, pocet,
+                                                                                      0U);
 }
 
 __attribute__((aligned(64))) int soucin(const int* pole, int pocet)
 {
     using portable::Op;
-    return statistic<Op::multiply, unsigned, &statistika::Version::soucin, bits<unsigned>>(
-        pole, pocet, 1U);
+    return statistic<Op::multiply, unsigned, &statistika::Version::soucin,
+                     portable::bits<unsigned>>(pole, pocet, 1U);
 }
