@@ -452,27 +452,63 @@ STATISTIKA_TARGET STATISTIKA_INLINE auto reduce(const int* pole, int pocet, T st
     return shortFinished<op, T, finish>(pole, pocet, start);
 }
 
-STATISTIKA_TARGET int minimum(const int* pole, int pocet)
+template <Op op, typename T, auto finish>
+STATISTIKA_TARGET __attribute__((noinline)) auto reduced(const int* pole, int pocet, T start)
 {
-    return reduce<Op::smaller, int, bits<int>>(pole, pocet, pole[0]);
+    return reduce<op, T, finish>(pole, pocet, start);
 }
 
-STATISTIKA_TARGET int maximum(const int* pole, int pocet)
+// The same, past four vectors first, for the five functions to call for
+// such runs: the way to each range of lengths takes at most one branch,
+// where four vectors after two would take two more (the compilers share
+// the lanes' reduction between them with a jump).
+template <Op op, typename T, auto finish>
+STATISTIKA_TARGET STATISTIKA_INLINE auto reduceLonger(const int* pole, int pocet, T start)
 {
-    return reduce<Op::larger, int, bits<int>>(pole, pocet, pole[0]);
+    if (pocet > 4 * lanes) [[likely]] {
+        if (pocet <= 8 * lanes) [[likely]] {
+            return finish(overlapRun<op, T, 4>(pole, pocet), pocet);
+        }
+        if (pocet < block + lanes) {
+            return finish(chainRun<op, T>(pole, pocet), pocet);
+        }
+        return longFinished<op, T, finish>(pole, pocet, start);
+    }
+    return reduced<op, T, finish>(pole, pocet, start);
 }
 
-STATISTIKA_TARGET int soucet(const int* pole, int pocet)
+template <bool longer, Op op, typename T, auto finish>
+STATISTIKA_TARGET STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T start)
 {
-    return reduce<Op::add, unsigned, bits<unsigned>>(pole, pocet, 0U);
+    if constexpr (longer) {
+        return reduceLonger<op, T, finish>(pole, pocet, start);
+    } else {
+        return reduce<op, T, finish>(pole, pocet, start);
+    }
 }
 
-STATISTIKA_TARGET double prumer(const int* pole, int pocet)
+// The five, each for any run: two versions of them, one for each order.
+template <bool longer> STATISTIKA_TARGET int minimum(const int* pole, int pocet)
 {
-    return reduce<Op::add, unsigned, mean>(pole, pocet, 0U);
+    return statistic<longer, Op::smaller, int, bits<int>>(pole, pocet, pole[0]);
 }
 
-STATISTIKA_TARGET int soucin(const int* pole, int pocet)
+template <bool longer> STATISTIKA_TARGET int maximum(const int* pole, int pocet)
 {
-    return reduce<Op::multiply, unsigned, bits<unsigned>>(pole, pocet, 1U);
+    return statistic<longer, Op::larger, int, bits<int>>(pole, pocet, pole[0]);
+}
+
+template <bool longer> STATISTIKA_TARGET int soucet(const int* pole, int pocet)
+{
+    return statistic<longer, Op::add, unsigned, bits<unsigned>>(pole, pocet, 0U);
+}
+
+template <bool longer> STATISTIKA_TARGET double prumer(const int* pole, int pocet)
+{
+    return statistic<longer, Op::add, unsigned, mean>(pole, pocet, 0U);
+}
+
+template <bool longer> STATISTIKA_TARGET int soucin(const int* pole, int pocet)
+{
+    return statistic<longer, Op::multiply, unsigned, bits<unsigned>>(pole, pocet, 1U);
 }

@@ -27,13 +27,27 @@ namespace avx2 {
 } // namespace avx2
 #endif
 
+#ifdef STATISTIKA_HAVE_AVX2
+constexpr statistika::Version avx2Longer = {
+    "avx2_longer", statistika::avx2,   avx2::minimum<true>, avx2::maximum<true>,
+    avx2::soucet<true>,        avx2::prumer<true>, avx2::soucin<true>,  &avx2Longer,
+};
+#endif
+
+constexpr statistika::Version portableLonger = {
+    "portable_longer", 0,
+    portable::minimum<true>,       portable::maximum<true>,
+    portable::soucet<true>,        portable::prumer<true>,
+    portable::soucin<true>,        &portableLonger,
+};
+
 constexpr statistika::Version table[] = {
 #ifdef STATISTIKA_HAVE_AVX2
-    {"avx2", statistika::avx2, avx2::minimum, avx2::maximum, avx2::soucet, avx2::prumer,
-     avx2::soucin},
+    {"avx2", statistika::avx2, avx2::minimum<false>, avx2::maximum<false>, avx2::soucet<false>,
+     avx2::prumer<false>, avx2::soucin<false>, &avx2Longer},
 #endif
-    {"portable", 0, portable::minimum, portable::maximum, portable::soucet, portable::prumer,
-     portable::soucin},
+    {"portable", 0, portable::minimum<false>, portable::maximum<false>, portable::soucet<false>,
+     portable::prumer<false>, portable::soucin<false>, &portableLonger},
 };
 
 const statistika::Version& chooseNow();
@@ -55,6 +69,7 @@ constexpr statistika::Version unchosen = {
     first<&statistika::Version::soucet>,
     first<&statistika::Version::prumer>,
     first<&statistika::Version::soucin>,
+    &unchosen,
 };
 
 // Chosen once, and read and written atomically: any thread that gets there
@@ -147,7 +162,12 @@ STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T start)
         return finish(portable::smallRun<op, T>(pole, pocet), pocet);
     }
     if (pocet > inlineLimit) [[likely]] {
-        return (active().*wide)(pole, pocet);
+        // Both read, so that the choice between them is no branch: the
+        // empty asm keeps clang from reading the second only when chosen.
+        const statistika::Version* v = &active();
+        const statistika::Version* longer = v->longer;
+        asm volatile("" : "+r"(longer));
+        return ((pocet > 4 * portable::lanes ? longer : v)->*wide)(pole, pocet);
     }
     if (pocet >= portable::lanes) [[likely]] {
         return finish(portable::pairRun<op, T>(pole, pocet), pocet);

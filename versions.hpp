@@ -23,6 +23,9 @@ struct Version {
     int (*soucet)(const int* pole, int pocet);
     double (*prumer)(const int* pole, int pocet);
     int (*soucin)(const int* pole, int pocet);
+    // The same statistics, testing for runs past 32 elements first: the
+    // five functions call these for such runs. Its own for itself.
+    const Version* longer;
 };
 
 // All versions built, widest first; the last needs no feature.

@@ -52,7 +52,10 @@ std::vector<Subject> subjects()
     for (int i = 0; i < statistika::versionCount(); i++) {
         const statistika::Version& v = statistika::versions()[i];
         if ((v.needs & ~statistika::cpuFeatures()) == 0) {
-            all.push_back({v.name, v.minimum, v.maximum, v.soucet, v.soucin, v.prumer});
+            // Each version, and its own for runs past four vectors.
+            for (const statistika::Version* w : {&v, v.longer}) {
+                all.push_back({w->name, w->minimum, w->maximum, w->soucet, w->soucin, w->prumer});
+            }
         }
     }
     return all;
@@ -305,8 +308,18 @@ TEST(Dispatch, TestsEveryVersionThisCpuRuns)
 #endif
     EXPECT_EQ((statistika::cpuFeatures() & statistika::avx2) != 0, cpuHasAvx2());
     const auto expected = 1 + (wide == 1 && cpuHasAvx2() ? 1 : 0);
-    // The dispatched functions, and then each version that runs here.
-    EXPECT_EQ(subjects().size(), 1 + static_cast<std::size_t>(expected));
+    // The dispatched functions, and then each version that runs here, in
+    // both orders; each version's longer runs are its own, and have its
+    // needs.
+    EXPECT_EQ(subjects().size(), 1 + 2 * static_cast<std::size_t>(expected));
+    for (int i = 0; i < statistika::versionCount(); i++) {
+        const statistika::Version& v = statistika::versions()[i];
+        SCOPED_TRACE(v.name);
+        ASSERT_NE(v.longer, nullptr);
+        EXPECT_NE(v.longer, &v);
+        EXPECT_EQ(v.longer->needs, v.needs);
+        EXPECT_EQ(v.longer->longer, v.longer);
+    }
 }
 
 // A table of pretend versions, so that the choice is seen whatever this
@@ -321,9 +334,9 @@ double noMean(const int* /*pole*/, int /*pocet*/)
 }
 
 constexpr statistika::Version pretend[] = {
-    {"both", 3, none, none, none, noMean, none},
-    {"first", 1, none, none, none, noMean, none},
-    {"baseline", 0, none, none, none, noMean, none},
+    {"both", 3, none, none, none, noMean, none, nullptr},
+    {"first", 1, none, none, none, noMean, none, nullptr},
+    {"baseline", 0, none, none, none, noMean, none, nullptr},
 };
 
 TEST(Dispatch, ChoosesTheWidestVersionAPretendCpuRuns)
@@ -380,7 +393,7 @@ int askedSoucin(const int* pole, int pocet)
 }
 
 constexpr statistika::Version asked{"asked",     0,           askedMinimum, askedMaximum,
-                                    askedSoucet, askedPrumer, askedSoucin};
+                                    askedSoucet, askedPrumer, askedSoucin,  &asked};
 
 // Past the runs that are computed inline whatever the version: 16
 // elements.
