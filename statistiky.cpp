@@ -27,34 +27,63 @@ namespace avx2 {
 } // namespace avx2
 #endif
 
+// Each version, and its own for runs past four vectors, which it names
+// for itself.
 #ifdef STATISTIKA_HAVE_AVX2
 constexpr statistika::Version avx2Longer = {
-    "avx2_longer", statistika::avx2,   avx2::minimum<true>, avx2::maximum<true>,
-    avx2::soucet<true>,        avx2::prumer<true>, avx2::soucin<true>,  &avx2Longer,
+    .name = "avx2_longer",
+    .needs = statistika::avx2,
+    .minimum = avx2::minimum<true>,
+    .maximum = avx2::maximum<true>,
+    .soucet = avx2::soucet<true>,
+    .prumer = avx2::prumer<true>,
+    .soucin = avx2::soucin<true>,
+    .longer = &avx2Longer,
 };
 #endif
 
 constexpr statistika::Version portableLonger = {
-    "portable_longer", 0,
-    portable::minimum<true>,       portable::maximum<true>,
-    portable::soucet<true>,        portable::prumer<true>,
-    portable::soucin<true>,        &portableLonger,
+    .name = "portable_longer",
+    .needs = 0,
+    .minimum = portable::minimum<true>,
+    .maximum = portable::maximum<true>,
+    .soucet = portable::soucet<true>,
+    .prumer = portable::prumer<true>,
+    .soucin = portable::soucin<true>,
+    .longer = &portableLonger,
 };
 
 constexpr statistika::Version table[] = {
 #ifdef STATISTIKA_HAVE_AVX2
-    {"avx2", statistika::avx2, avx2::minimum<false>, avx2::maximum<false>, avx2::soucet<false>,
-     avx2::prumer<false>, avx2::soucin<false>, &avx2Longer},
+    {
+        .name = "avx2",
+        .needs = statistika::avx2,
+        .minimum = avx2::minimum<false>,
+        .maximum = avx2::maximum<false>,
+        .soucet = avx2::soucet<false>,
+        .prumer = avx2::prumer<false>,
+        .soucin = avx2::soucin<false>,
+        .longer = &avx2Longer,
+    },
 #endif
-    {"portable", 0, portable::minimum<false>, portable::maximum<false>, portable::soucet<false>,
-     portable::prumer<false>, portable::soucin<false>, &portableLonger},
+    {
+        .name = "portable",
+        .needs = 0,
+        .minimum = portable::minimum<false>,
+        .maximum = portable::maximum<false>,
+        .soucet = portable::soucet<false>,
+        .prumer = portable::prumer<false>,
+        .soucin = portable::soucin<false>,
+        .longer = &portableLonger,
+    },
 };
 
 const statistika::Version& chooseNow();
 
 // Until a version is chosen, calls land here: these choose, then go on.
-// Thus a call past the inline limit costs one load and a jump through the
-// table, and no function needs a frame for a call that chooses.
+// Thus the way through the table past the inline limit is two loads and a
+// jump, with no test, and no function needs a frame for a call that
+// chooses.
 template <auto statistika::Version::*f>
 __attribute__((noinline, cold)) auto first(const int* pole, int pocet)
 {
@@ -62,14 +91,14 @@ __attribute__((noinline, cold)) auto first(const int* pole, int pocet)
 }
 
 constexpr statistika::Version unchosen = {
-    "unchosen",
-    0,
-    first<&statistika::Version::minimum>,
-    first<&statistika::Version::maximum>,
-    first<&statistika::Version::soucet>,
-    first<&statistika::Version::prumer>,
-    first<&statistika::Version::soucin>,
-    &unchosen,
+    .name = "unchosen",
+    .needs = 0,
+    .minimum = first<&statistika::Version::minimum>,
+    .maximum = first<&statistika::Version::maximum>,
+    .soucet = first<&statistika::Version::soucet>,
+    .prumer = first<&statistika::Version::prumer>,
+    .soucin = first<&statistika::Version::soucin>,
+    .longer = &unchosen,
 };
 
 // Chosen once, and read and written atomically: any thread that gets there
@@ -149,9 +178,10 @@ namespace {
 // baseline has no 32-bit vector multiply and makes one of three.
 constexpr int inlineLimit = 2 * portable::lanes;
 
-// The shortest first, each without a branch of its own: a call costs a
-// cycle or so for each branch taken on its way, so only the one that
-// falls to eight to sixteen elements takes two.
+// The shortest first, each range of lengths without a branch of its own:
+// a short call costs about a cycle for each branch taken on its way. One
+// to three elements take none, four to seven and the versions one, eight
+// to sixteen two.
 template <portable::Op op, typename T, auto wide, auto finish>
 STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T start)
 {
