@@ -96,23 +96,36 @@ constexpr int alignments = 8; // element offsets from a 64-byte boundary
 
 // Elements drawn like the report's, 0 to 14, in a block that starts on a
 // 64-byte boundary; no byte of them is 0xff, which memchr looks for.
+//
+// The block starts half a page from the stack, modulo a page: a load
+// whose address has the low 12 bits of a store just before it (the
+// return address a call pushes) waits as if it read what was stored, and
+// a block that the allocator happened to place there would slow whichever
+// candidate reads it.
 const int* data(int n)
 {
+    constexpr std::size_t page = 4096;
     struct Free {
-        void operator()(int* p) const { ::operator delete[](p, std::align_val_t{64}); }
+        void operator()(int* p) const { ::operator delete[](p, std::align_val_t{page}); }
     };
     static std::map<int, std::unique_ptr<int[], Free>> made;
+    // Taken once: every block is measured from the same depth of calls.
+    static const std::size_t skip = [] {
+        // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
+        const auto stack = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) % page;
+        return (stack + page / 2) % page / 64 * 64 / sizeof(int);
+    }();
     auto& p = made[n];
     if (!p) {
-        const auto size = static_cast<std::size_t>(n + alignments);
-        p.reset(static_cast<int*>(::operator new[](size * sizeof(int), std::align_val_t{64})));
+        const auto size = skip + static_cast<std::size_t>(n + alignments);
+        p.reset(static_cast<int*>(::operator new[](size * sizeof(int), std::align_val_t{page})));
         std::mt19937 g(1);
         std::uniform_int_distribution<int> d(0, 14);
         for (std::size_t i = 0; i < size; i++) {
             p[i] = d(g);
         }
     }
-    return p.get();
+    return p.get() + skip;
 }
 
 void bytes(benchmark::State& state, int n)
