@@ -212,35 +212,6 @@ STATISTIKA_TARGET STATISTIKA_INLINE T tinyRun(const int* pole, int pocet, T star
     return r;
 }
 
-// Four to seven elements: the first four in two chains, then the last
-// three, which min and max may meet twice and a sum or a product takes
-// only past the first four.
-template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T smallRun(const int* pole, int pocet)
-{
-    constexpr bool extreme = op == Op::smaller || op == Op::larger;
-    const auto element = [&](int i) { return static_cast<T>(pole[i]); };
-    const T x = element(pocet - 3);
-    const T y = element(pocet - 2);
-    const T z = element(pocet - 1);
-    T a = element(0);
-    T b = element(1);
-    fold<op>(a, element(2));
-    fold<op>(b, element(3));
-    if constexpr (extreme) {
-        fold<op>(a, x);
-        fold<op>(b, y);
-        fold<op>(a, z);
-    } else {
-        const std::size_t n = static_cast<unsigned>(pocet);
-        fold<op>(a, ifReached<op>(x, n, 7));
-        fold<op>(b, ifReached<op>(y, n, 6));
-        fold<op>(a, ifReached<op>(z, n, 5));
-    }
-    fold<op>(a, b);
-    return a;
-}
-
 #ifdef __SSE2__
 // SSE2 multiplies only the even lanes, into 64 bits, and the rest of a
 // 32-bit multiply of all four lanes is shuffling. A product of eight to
@@ -269,7 +240,56 @@ STATISTIKA_TARGET STATISTIKA_INLINE unsigned pairProduct(const int* pole, int po
     even = _mm_mul_epu32(even, _mm_shuffle_epi32(even, 0x4e));
     return static_cast<unsigned>(_mm_cvtsi128_si32(even));
 }
+
+// Four to seven elements the same way: the first four, and the last four
+// with those the first hold made 1.
+STATISTIKA_TARGET STATISTIKA_INLINE unsigned smallProduct(const int* pole, int pocet)
+{
+    const auto at = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    const __m128i mask = at(window + pocet);
+    const __m128i x = at(pole);
+    const __m128i y = _mm_or_si128(_mm_andnot_si128(mask, at(pole + pocet - 4)),
+                                   _mm_and_si128(mask, _mm_set1_epi32(1)));
+    const auto odd = [](__m128i v) { return _mm_srli_epi64(v, 32); };
+    __m128i even = _mm_mul_epu32(_mm_mul_epu32(x, y), _mm_mul_epu32(odd(x), odd(y)));
+    even = _mm_mul_epu32(even, _mm_shuffle_epi32(even, 0x4e));
+    return static_cast<unsigned>(_mm_cvtsi128_si32(even));
+}
 #endif
+
+// Four to seven elements: the first four in two chains, then the last
+// three, which min and max may meet twice and a sum or a product takes
+// only past the first four.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T smallRun(const int* pole, int pocet)
+{
+#ifdef __SSE2__
+    if constexpr (op == Op::multiply) {
+        return smallProduct(pole, pocet);
+    }
+#endif
+    constexpr bool extreme = op == Op::smaller || op == Op::larger;
+    const auto element = [&](int i) { return static_cast<T>(pole[i]); };
+    const T x = element(pocet - 3);
+    const T y = element(pocet - 2);
+    const T z = element(pocet - 1);
+    T a = element(0);
+    T b = element(1);
+    fold<op>(a, element(2));
+    fold<op>(b, element(3));
+    if constexpr (extreme) {
+        fold<op>(a, x);
+        fold<op>(b, y);
+        fold<op>(a, z);
+    } else {
+        const std::size_t n = static_cast<unsigned>(pocet);
+        fold<op>(a, ifReached<op>(x, n, 7));
+        fold<op>(b, ifReached<op>(y, n, 6));
+        fold<op>(a, ifReached<op>(z, n, 5));
+    }
+    fold<op>(a, b);
+    return a;
+}
 
 // Eight to sixteen elements: two vectors, the second overlapping the
 // first, and no loop. start needs no folding in: it is the identity, or
