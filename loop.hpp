@@ -165,14 +165,22 @@ STATISTIKA_TARGET __attribute__((noinline)) T longRun(const int* pole, int pocet
 // runs cost about as many cycles as their branches. start is the
 // operation's identity, or for min and max the first element.
 //
-// For the runs under a vector: reached[lanes + n - k] is all ones if a
-// run of n elements has k or more, else none, and units[lanes + n - k] is
-// then 1, a product's identity, else 0. Each a load that the operation
-// using it takes as its operand, where a comparison would cost three
-// instructions, or GCC a branch.
-constexpr unsigned reached[2 * lanes] = {0,   0,   0,   0,   0,   0,   0,   0,
-                                         ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U};
-constexpr unsigned units[2 * lanes] = {1, 1, 1, 1, 1, 1, 1, 1};
+// For the runs under a vector: masks.reached[lanes + n - k] is all ones
+// if a run of n elements has k or more, else none, and
+// masks.units[lanes + n - k] is then 1, a product's identity, else 0.
+// Each a load that the operation using it takes as its operand, where a
+// comparison would cost three instructions, or GCC a branch; one table,
+// so that one address reaches both. masks.counts[n] is n, for a mean to
+// divide by without converting it.
+constexpr struct {
+    unsigned reached[2 * lanes];
+    unsigned units[2 * lanes];
+    double counts[lanes];
+} masks = {
+    {0, 0, 0, 0, 0, 0, 0, 0, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {0, 1, 2, 3, 4, 5, 6, 7},
+};
 
 // Element v of a sum or a product, k-th of a run of n elements: v if it
 // is in the run, else the identity.
@@ -181,9 +189,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE T ifReached(T v, std::size_t n, int k)
 {
     // n last, so that the constant part goes into the address.
     if constexpr (op == Op::add) {
-        return v & (reached + lanes - k)[n];
+        return v & (masks.reached + lanes - k)[n];
     } else {
-        return (v & (reached + lanes - k)[n]) | (units + lanes - k)[n];
+        return (v & (masks.reached + lanes - k)[n]) | (masks.units + lanes - k)[n];
     }
 }
 
@@ -350,8 +358,8 @@ STATISTIKA_TARGET STATISTIKA_INLINE T overlapRun(const int* pole, int pocet)
     typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
     const int* back = pole + pocet - m * lanes;
     // Vector t of the back: s = 16m - pocet - 8t of its lanes are held
-    // already, their mask at masks + 8t.
-    const unsigned* masks = spread.at + 8 * spreadVectors - 16 * m + pocet;
+    // already, their mask at held + 8t.
+    const unsigned* held = spread.at + 8 * spreadVectors - 16 * m + pocet;
     Vector a;
     Vector b;
     load(a, pole);
@@ -361,12 +369,12 @@ STATISTIKA_TARGET STATISTIKA_INLINE T overlapRun(const int* pole, int pocet)
         Vector d;
         load(c, pole + 2 * lanes);
         load(d, pole + 3 * lanes);
-        foldHeld<op, T>(c, back + 2 * lanes, masks + 2 * lanes);
-        foldHeld<op, T>(d, back + 3 * lanes, masks + 3 * lanes);
+        foldHeld<op, T>(c, back + 2 * lanes, held + 2 * lanes);
+        foldHeld<op, T>(d, back + 3 * lanes, held + 3 * lanes);
         fold<op>(c, d);
         fold<op>(a, c);
-        foldHeld<op, T>(a, back, masks);
-        foldHeld<op, T>(b, back + lanes, masks + lanes);
+        foldHeld<op, T>(a, back, held);
+        foldHeld<op, T>(b, back + lanes, held + lanes);
         fold<op>(a, b);
         // Halves swapped whole first, unlike the reduction below, which
         // clang would otherwise share with a jump, a branch taken more.
@@ -374,8 +382,8 @@ STATISTIKA_TARGET STATISTIKA_INLINE T overlapRun(const int* pole, int pocet)
         fold<op>(a, swapped);
         return across<op, T>(__builtin_shufflevector(a, a, 0, 1, 2, 3));
     }
-    foldHeld<op, T>(a, back, masks);
-    foldHeld<op, T>(b, back + lanes, masks + lanes);
+    foldHeld<op, T>(a, back, held);
+    foldHeld<op, T>(b, back + lanes, held + lanes);
     fold<op>(a, b);
     return across<op, T>(a);
 }
@@ -434,7 +442,11 @@ template <typename T> STATISTIKA_TARGET STATISTIKA_INLINE int bits(T r, int /*po
 
 STATISTIKA_TARGET STATISTIKA_INLINE double mean(unsigned sum, int pocet)
 {
-    return static_cast<double>(static_cast<int>(sum)) / static_cast<double>(pocet);
+    // Under a vector, where the compiler knows the count is, the count is
+    // read rather than converted.
+    const double count =
+        static_cast<unsigned>(pocet) < lanes ? masks.counts[pocet] : static_cast<double>(pocet);
+    return static_cast<double>(static_cast<int>(sum)) / count;
 }
 
 // Long and short runs finished out of line, so that a version keeps
