@@ -373,14 +373,6 @@ STATISTIKA_TARGET STATISTIKA_INLINE T overlapRun(const int* pole, int pocet)
         foldHeld<op, T>(d, back + 3 * lanes, held + 3 * lanes);
         fold<op>(c, d);
         fold<op>(a, c);
-        foldHeld<op, T>(a, back, held);
-        foldHeld<op, T>(b, back + lanes, held + lanes);
-        fold<op>(a, b);
-        // Halves swapped whole first, unlike the reduction below, which
-        // clang would otherwise share with a jump, a branch taken more.
-        const Vector swapped = __builtin_shufflevector(a, a, 4, 5, 6, 7, 0, 1, 2, 3);
-        fold<op>(a, swapped);
-        return across<op, T>(__builtin_shufflevector(a, a, 0, 1, 2, 3));
     }
     foldHeld<op, T>(a, back, held);
     foldHeld<op, T>(b, back + lanes, held + lanes);
@@ -442,7 +434,7 @@ template <typename T> STATISTIKA_TARGET STATISTIKA_INLINE int bits(T r, int /*po
 
 STATISTIKA_TARGET STATISTIKA_INLINE double mean(unsigned sum, int pocet)
 {
-    // Under a vector, where the compiler knows the count is, the count is
+    // Under a vector, where the compiler sees that it is, the count is
     // read rather than converted.
     const double count =
         static_cast<unsigned>(pocet) < lanes ? masks.counts[pocet] : static_cast<double>(pocet);
