@@ -24,7 +24,7 @@ struct Version {
     double (*prumer)(const int* pole, int pocet);
     int (*soucin)(const int* pole, int pocet);
     // The same statistics, testing for runs past 32 elements first: the
-    // five functions call these for such runs. Its own for itself.
+    // five functions call these for such runs. That entry's own is itself.
     const Version* longer;
 };
 

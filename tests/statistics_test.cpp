@@ -308,9 +308,8 @@ TEST(Dispatch, TestsEveryVersionThisCpuRuns)
 #endif
     EXPECT_EQ((statistika::cpuFeatures() & statistika::avx2) != 0, cpuHasAvx2());
     const auto expected = 1 + (wide == 1 && cpuHasAvx2() ? 1 : 0);
-    // The dispatched functions, and then each version that runs here, in
-    // both orders; each version's longer runs are its own, and have its
-    // needs.
+    // The dispatched functions, and then each version that runs here with
+    // its entry for longer runs, which is its own and needs what it needs.
     EXPECT_EQ(subjects().size(), 1 + 2 * static_cast<std::size_t>(expected));
     for (int i = 0; i < statistika::versionCount(); i++) {
         const statistika::Version& v = statistika::versions()[i];
