@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
-// The loop behind four of the statistics, written once and compiled into
+// The code behind the five statistics, written once and compiled into
 // each version with that version's instructions. Included like fold.hpp:
 // once per version, inside the version's namespace, with STATISTIKA_TARGET
-// set; <cstddef> and <cstdint> come first.
+// set; <cstddef>, <cstdint> and, where the target has SSE2,
+// <emmintrin.h> come first.
 //
 // Written as plain loops over lanes, it reached only 0.70 to 0.75 of the L1
 // limit with g++ 12, so it spells out its vectors in the compiler's vector
@@ -511,7 +512,8 @@ STATISTIKA_TARGET STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T
     }
 }
 
-// The five, each for any run: two versions of them, one for each order.
+// The five, each for any run, in two entries: the second tests for runs
+// past four vectors first.
 template <bool longer> STATISTIKA_TARGET int minimum(const int* pole, int pocet)
 {
     return statistic<longer, Op::smaller, int, bits<int>>(pole, pocet, pole[0]);
