@@ -457,6 +457,19 @@ STATISTIKA_TARGET __attribute__((noinline)) auto shortFinished(const int* pole, 
     return finish(shortRun<op, T>(pole, pocet, start), pocet);
 }
 
+// Past four vectors: four from each end, two chains, or the long loop.
+template <Op op, typename T, auto finish>
+STATISTIKA_TARGET STATISTIKA_INLINE auto pastFour(const int* pole, int pocet, T start)
+{
+    if (pocet <= 8 * lanes) [[likely]] {
+        return finish(overlapRun<op, T, 4>(pole, pocet), pocet);
+    }
+    if (pocet < block + lanes) {
+        return finish(chainRun<op, T>(pole, pocet), pocet);
+    }
+    return longFinished<op, T, finish>(pole, pocet, start);
+}
+
 // Past two vectors first: the five functions compute shorter runs inline
 // and call a version only for longer ones.
 template <Op op, typename T, auto finish>
@@ -466,13 +479,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE auto reduce(const int* pole, int pocet, T st
         if (pocet <= 4 * lanes) [[likely]] {
             return finish(overlapRun<op, T, 2>(pole, pocet), pocet);
         }
-        if (pocet <= 8 * lanes) [[likely]] {
-            return finish(overlapRun<op, T, 4>(pole, pocet), pocet);
-        }
-        if (pocet < block + lanes) {
-            return finish(chainRun<op, T>(pole, pocet), pocet);
-        }
-        return longFinished<op, T, finish>(pole, pocet, start);
+        return pastFour<op, T, finish>(pole, pocet, start);
     }
     return shortFinished<op, T, finish>(pole, pocet, start);
 }
@@ -491,19 +498,13 @@ template <Op op, typename T, auto finish>
 STATISTIKA_TARGET STATISTIKA_INLINE auto reduceLonger(const int* pole, int pocet, T start)
 {
     if (pocet > 4 * lanes) [[likely]] {
-        if (pocet <= 8 * lanes) [[likely]] {
-            return finish(overlapRun<op, T, 4>(pole, pocet), pocet);
-        }
-        if (pocet < block + lanes) {
-            return finish(chainRun<op, T>(pole, pocet), pocet);
-        }
-        return longFinished<op, T, finish>(pole, pocet, start);
+        return pastFour<op, T, finish>(pole, pocet, start);
     }
     return reduced<op, T, finish>(pole, pocet, start);
 }
 
 template <bool longer, Op op, typename T, auto finish>
-STATISTIKA_TARGET STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T start)
+STATISTIKA_TARGET STATISTIKA_INLINE auto entry(const int* pole, int pocet, T start)
 {
     if constexpr (longer) {
         return reduceLonger<op, T, finish>(pole, pocet, start);
@@ -516,25 +517,25 @@ STATISTIKA_TARGET STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T
 // past four vectors first.
 template <bool longer> STATISTIKA_TARGET int minimum(const int* pole, int pocet)
 {
-    return statistic<longer, Op::smaller, int, bits<int>>(pole, pocet, pole[0]);
+    return entry<longer, Op::smaller, int, bits<int>>(pole, pocet, pole[0]);
 }
 
 template <bool longer> STATISTIKA_TARGET int maximum(const int* pole, int pocet)
 {
-    return statistic<longer, Op::larger, int, bits<int>>(pole, pocet, pole[0]);
+    return entry<longer, Op::larger, int, bits<int>>(pole, pocet, pole[0]);
 }
 
 template <bool longer> STATISTIKA_TARGET int soucet(const int* pole, int pocet)
 {
-    return statistic<longer, Op::add, unsigned, bits<unsigned>>(pole, pocet, 0U);
+    return entry<longer, Op::add, unsigned, bits<unsigned>>(pole, pocet, 0U);
 }
 
 template <bool longer> STATISTIKA_TARGET double prumer(const int* pole, int pocet)
 {
-    return statistic<longer, Op::add, unsigned, mean>(pole, pocet, 0U);
+    return entry<longer, Op::add, unsigned, mean>(pole, pocet, 0U);
 }
 
 template <bool longer> STATISTIKA_TARGET int soucin(const int* pole, int pocet)
 {
-    return statistic<longer, Op::multiply, unsigned, bits<unsigned>>(pole, pocet, 1U);
+    return entry<longer, Op::multiply, unsigned, bits<unsigned>>(pole, pocet, 1U);
 }
