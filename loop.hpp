@@ -381,6 +381,30 @@ STATISTIKA_TARGET STATISTIKA_INLINE T overlapRun(const int* pole, int pocet)
     return across<op, T>(a);
 }
 
+// Past four vectors and up to five: the first four, and the vector that
+// ends at the end, whose lanes the four hold become the identity: half
+// the loads of four from each end, which at 33 elements took as long as
+// a plain loop.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T fiveRun(const int* pole, int pocet)
+{
+    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
+    typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
+    Vector a;
+    Vector b;
+    Vector c;
+    Vector d;
+    load(a, pole);
+    load(b, pole + lanes);
+    load(c, pole + 2 * lanes);
+    load(d, pole + 3 * lanes);
+    foldLast<op, T>(d, pole + pocet, 5 * lanes - pocet);
+    fold<op>(a, b);
+    fold<op>(c, d);
+    fold<op>(a, c);
+    return across<op, T>(a);
+}
+
 // Past eight vectors and under a block and a vector: vectors in two chains,
 // pairs of them while more than a pair is left, so that one to two
 // vectors' worth always remains, the last vector overlapping the one
@@ -457,10 +481,14 @@ STATISTIKA_TARGET __attribute__((noinline)) auto shortFinished(const int* pole, 
     return finish(shortRun<op, T>(pole, pocet, start), pocet);
 }
 
-// Past four vectors: four from each end, two chains, or the long loop.
+// Past four vectors: four and the last, four from each end, two chains,
+// or the long loop.
 template <Op op, typename T, auto finish>
 STATISTIKA_TARGET STATISTIKA_INLINE auto pastFour(const int* pole, int pocet, T start)
 {
+    if (pocet <= 5 * lanes) [[likely]] {
+        return finish(fiveRun<op, T>(pole, pocet), pocet);
+    }
     if (pocet <= 8 * lanes) [[likely]] {
         return finish(overlapRun<op, T, 4>(pole, pocet), pocet);
     }
@@ -514,28 +542,34 @@ STATISTIKA_TARGET STATISTIKA_INLINE auto entry(const int* pole, int pocet, T sta
 }
 
 // The five, each for any run, in two entries: the second tests for runs
-// past four vectors first.
-template <bool longer> STATISTIKA_TARGET int minimum(const int* pole, int pocet)
+// past four vectors first. Each starts on a cache line, as the public
+// functions do.
+template <bool longer>
+STATISTIKA_TARGET __attribute__((aligned(64))) int minimum(const int* pole, int pocet)
 {
     return entry<longer, Op::smaller, int, bits<int>>(pole, pocet, pole[0]);
 }
 
-template <bool longer> STATISTIKA_TARGET int maximum(const int* pole, int pocet)
+template <bool longer>
+STATISTIKA_TARGET __attribute__((aligned(64))) int maximum(const int* pole, int pocet)
 {
     return entry<longer, Op::larger, int, bits<int>>(pole, pocet, pole[0]);
 }
 
-template <bool longer> STATISTIKA_TARGET int soucet(const int* pole, int pocet)
+template <bool longer>
+STATISTIKA_TARGET __attribute__((aligned(64))) int soucet(const int* pole, int pocet)
 {
     return entry<longer, Op::add, unsigned, bits<unsigned>>(pole, pocet, 0U);
 }
 
-template <bool longer> STATISTIKA_TARGET double prumer(const int* pole, int pocet)
+template <bool longer>
+STATISTIKA_TARGET __attribute__((aligned(64))) double prumer(const int* pole, int pocet)
 {
     return entry<longer, Op::add, unsigned, mean>(pole, pocet, 0U);
 }
 
-template <bool longer> STATISTIKA_TARGET int soucin(const int* pole, int pocet)
+template <bool longer>
+STATISTIKA_TARGET __attribute__((aligned(64))) int soucin(const int* pole, int pocet)
 {
     return entry<longer, Op::multiply, unsigned, bits<unsigned>>(pole, pocet, 1U);
 }
