@@ -6,7 +6,9 @@
 // instead, all measured in the same run:
 //
 // - at 1 to 64 elements, at every alignment, against a plain loop over the
-//   elements compiled at -O2 (each called out of line, as ours is);
+//   elements compiled at -O2 (each called out of line, as ours is), and
+//   the plain loop against itself, timed again from a second call site,
+//   which shows how far apart the same code can come out;
 // - at 4 Ki elements, at every alignment, against a probe that does nothing
 //   but the statistic's operation over aligned loads (the L1 limit), and
 //   against the standard library's way to each;
@@ -135,8 +137,8 @@ void bytes(benchmark::State& state, int n)
 
 // Called directly, as a caller's code calls it. Every copy of this loop
 // starts on a cache line, so that no candidate's loop straddles one where
-// another's does not.
-template <auto f> __attribute__((aligned(64))) void measure(benchmark::State& state)
+// another's does not; site 1 is a second copy for the same candidate.
+template <auto f, int site = 0> __attribute__((aligned(64))) void measure(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const int* p = data(n) + state.range(1);
@@ -174,18 +176,21 @@ struct Statistic {
     Measure ours;
     Measure plain;
     Measure standard;
+    Measure control; // the plain loop from a second call site
     Probe Probes::*probe;
 };
 
 const Statistic statistics[] = {
     {"minimum", measure<::minimum>, measure<plain::minimum>, measure<standard::minimum>,
-     &Probes::smaller},
+     measure<plain::minimum, 1>, &Probes::smaller},
     {"maximum", measure<::maximum>, measure<plain::maximum>, measure<standard::maximum>,
-     &Probes::larger},
-    {"soucet", measure<::soucet>, measure<plain::soucet>, measure<standard::soucet>, &Probes::add},
-    {"prumer", measure<::prumer>, measure<plain::prumer>, measure<standard::prumer>, &Probes::add},
+     measure<plain::maximum, 1>, &Probes::larger},
+    {"soucet", measure<::soucet>, measure<plain::soucet>, measure<standard::soucet>,
+     measure<plain::soucet, 1>, &Probes::add},
+    {"prumer", measure<::prumer>, measure<plain::prumer>, measure<standard::prumer>,
+     measure<plain::prumer, 1>, &Probes::add},
     {"soucin", measure<::soucin>, measure<plain::soucin>, measure<standard::soucin>,
-     &Probes::multiply},
+     measure<plain::soucin, 1>, &Probes::multiply},
 };
 
 // 1, 2, 4, ... 16 Mi, and the program's own 20.
@@ -211,6 +216,7 @@ void registerAll()
         // Named who/statistic; the length and the offset follow.
         const std::string ours = std::string("statistiky/") + s.name;
         const std::string plain = std::string("plain/") + s.name;
+        const std::string control = std::string("control/") + s.name;
         auto both = [&](int n, int offset) {
             benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({n, offset});
             benchmark::RegisterBenchmark(plain.c_str(), s.plain)->Args({n, offset});
@@ -218,6 +224,7 @@ void registerAll()
         for (int n = shortest; n <= longestShort; n++) {
             for (int k = 0; k < alignments; k++) {
                 both(n, k);
+                benchmark::RegisterBenchmark(control.c_str(), s.control)->Args({n, k});
             }
         }
         for (const int n : curve()) {
@@ -236,6 +243,12 @@ void registerAll()
     }
     benchmark::RegisterBenchmark("stream/memchr", stream)->Args({outOfCache, 0});
 }
+
+// Under 1% slower than the plain loop is a tie: timed from a second call
+// site, the plain loop itself comes out that far from its own first
+// timing at most points, and the shortest runs cost only five to seven
+// cycles, so that a twentieth of a cycle is a percent.
+constexpr double tie = 0.01;
 
 // The console table, then each ratio against its goal.
 class Ratios : public benchmark::ConsoleReporter {
@@ -260,36 +273,60 @@ class Ratios : public benchmark::ConsoleReporter {
         shortRuns();
         limits();
         lengths();
-        std::printf("(! marks a ratio below its goal, or one that could not be measured)\n");
+        std::printf("(! marks a ratio below its goal, or one that could not be measured; = a "
+                    "tie, under %.0f%% below 1.0)\n",
+                    tie * 100);
     }
 
   private:
-    // Ours against the plain loop at the same length and alignment.
+    // Ours against the plain loop at the same length and alignment, and the
+    // plain loop against itself from a second call site.
     void shortRuns() const
     {
         std::printf("\nShort runs against the plain loop, the worst of the %d alignments\n",
                     alignments);
-        std::printf("%-8s | %-26s | %-14s\n", "", "1 to 64 elements, worst", "20 elements");
-        std::printf("%-8s | %6s %6s %12s | %14s\n", "", "length", "offset", "ratio", "ratio");
-        std::printf("%-8s | %26s | %14s\n", "", "goal 1.0 ", "goal 1.2 ");
+        std::printf("%-8s | %-26s | %-14s | %-23s\n", "", "1 to 64 elements, worst", "20 elements",
+                    "plain against itself");
+        char within[16];
+        std::snprintf(within, sizeof within, "within %.0f%%", tie * 100);
+        std::printf("%-8s | %6s %6s %12s | %14s | %9s %13s\n", "", "length", "offset", "ratio",
+                    "ratio", within, "range");
+        std::printf("%-8s | %26s | %14s |\n", "", "goal 1.0 ", "goal 1.2 ");
         for (const Statistic& s : statistics) {
             Worst all;
             Worst twenty;
+            int points = 0;
+            int close = 0;
+            double low = INFINITY;
+            double high = -INFINITY;
             for (int n = shortest; n <= longestShort; n++) {
                 for (int k = 0; k < alignments; k++) {
-                    const double r =
-                        get(key("statistiky", s.name, n, k)) / get(key("plain", s.name, n, k));
+                    const double plain = get(key("plain", s.name, n, k));
+                    const double r = get(key("statistiky", s.name, n, k)) / plain;
                     all.meet(r, n, k);
                     if (n == programs) {
                         twenty.meet(r, n, k);
+                    }
+                    const double c = get(key("control", s.name, n, k)) / plain;
+                    if (c > 0 && std::isfinite(c)) {
+                        points++;
+                        close += std::fabs(c - 1) <= tie ? 1 : 0;
+                        low = std::min(low, c);
+                        high = std::max(high, c);
                     }
                 }
             }
             if (all.length < 0) {
                 continue; // not run
             }
-            std::printf("%-8s | %6d %6d %12s | %14s\n", s.name, all.length, all.offset,
-                        ratio(all.value, 1.0).c_str(), ratio(twenty.value, 1.2).c_str());
+            char itself[64] = "-";
+            if (points > 0) {
+                std::snprintf(itself, sizeof itself, "%4d/%-4d %5.2f-%.2fx", close, points, low,
+                              high);
+            }
+            std::printf("%-8s | %6d %6d %12s | %14s | %s\n", s.name, all.length, all.offset,
+                        ratio(all.value, 1.0, tie).c_str(), ratio(twenty.value, 1.2).c_str(),
+                        itself);
         }
     }
 
@@ -339,7 +376,10 @@ class Ratios : public benchmark::ConsoleReporter {
                     const std::string name = key(who, s.name, n, 0);
                     return n == outOfCache ? median(name) : get(name);
                 };
-                std::printf(" %9s", ratio(at("statistiky") / at("plain"), 1.0).c_str());
+                // Ties as in the short runs, where they are measured.
+                std::printf(" %9s",
+                            ratio(at("statistiky") / at("plain"), 1.0, n <= longestShort ? tie : 0)
+                                .c_str());
             }
             std::printf("\n");
         }
@@ -370,8 +410,8 @@ class Ratios : public benchmark::ConsoleReporter {
     }
 
     // A ratio that could not be measured, or came out infinite, meets no
-    // goal.
-    static std::string ratio(double r, double goal)
+    // goal; one within `within` below it is a tie.
+    static std::string ratio(double r, double goal, double within = 0)
     {
         if (!(r > 0) || !std::isfinite(r)) {
             return "-     !";
@@ -379,7 +419,7 @@ class Ratios : public benchmark::ConsoleReporter {
         // Cut, not rounded, so that no ratio below its goal reads as met.
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.2fx %s", std::floor(r * 100) / 100,
-                      r >= goal ? " " : "!");
+                      r >= goal ? " " : (r >= goal - within ? "=" : "!"));
         return buf;
     }
 
