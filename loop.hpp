@@ -90,10 +90,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE void foldLast(V& a, const int* end, int seen
     fold<op>(a, x);
 }
 
-// A run of a block and a vector or more: aligned loads into eight vectors,
-// which start from the first aligned block, so that there is always a
-// whole one. Out of line, so that the short runs pay for none of its
-// frame.
+// A long run (see chainLimit): aligned loads into eight vectors, which
+// start from the first aligned block, so that there is always a whole
+// one. Out of line, so that the short runs pay for none of its frame.
 template <Op op, typename T>
 STATISTIKA_TARGET __attribute__((noinline)) T longRun(const int* pole, int pocet, T start)
 {
@@ -405,10 +404,10 @@ STATISTIKA_TARGET STATISTIKA_INLINE T fiveRun(const int* pole, int pocet)
     return across<op, T>(a);
 }
 
-// Past eight vectors and under a block and a vector: vectors in two chains,
-// pairs of them while more than a pair is left, so that one to two
-// vectors' worth always remains, the last vector overlapping the one
-// before it. start needs no folding in, as above.
+// Past eight vectors, up to chainLimit: vectors in two chains, pairs of
+// them while more than a pair is left, so that one to two vectors' worth
+// always remains, the last vector overlapping the one before it. start
+// needs no folding in, as above.
 template <Op op, typename T>
 STATISTIKA_TARGET STATISTIKA_INLINE T chainRun(const int* pole, int pocet)
 {
@@ -481,6 +480,17 @@ STATISTIKA_TARGET __attribute__((noinline)) auto shortFinished(const int* pole, 
     return finish(shortRun<op, T>(pole, pocet, start), pocet);
 }
 
+// Two chains keep up with the loads for min, max and a sum, and the long
+// loop's setup (a head to an aligned address, eight vectors, their
+// combining) costs more than its aligned loads save up to four blocks:
+// from 72 to 200 elements it took up to 1.7 times as long as clang++'s
+// vectorized plain loop. A multiply takes long enough that a product
+// needs the eight chains from a block and a vector on.
+constexpr int chainLimit(Op op)
+{
+    return op == Op::multiply ? block + lanes - 1 : 4 * block;
+}
+
 // Past four vectors: four and the last, four from each end, two chains,
 // or the long loop.
 template <Op op, typename T, auto finish>
@@ -492,7 +502,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE auto pastFour(const int* pole, int pocet, T 
     if (pocet <= 8 * lanes) [[likely]] {
         return finish(overlapRun<op, T, 4>(pole, pocet), pocet);
     }
-    if (pocet < block + lanes) {
+    if (pocet <= chainLimit(op)) {
         return finish(chainRun<op, T>(pole, pocet), pocet);
     }
     return longFinished<op, T, finish>(pole, pocet, start);

@@ -205,15 +205,16 @@ TEST_P(Statistics, AgreeWithA64BitReference)
     std::uniform_int_distribution<int> small(-3, 3);
     std::uniform_int_distribution<int> extra(1, 100000);
 
-    // Every length up to three blocks of 64 at every start within a cache
-    // line, so that each head, block loop, vector loop and tail meet in
-    // every way; and some long ones.
+    // Every length up to seven blocks of 64 and a vector at every start
+    // within a cache line, so that each way to a run, and past the last
+    // way without the long loop (four blocks) each head, block loop,
+    // vector loop and tail, meet in every way; and some long ones.
     struct Shape {
         int length;
         int skip;
     };
     std::vector<Shape> shapes;
-    for (int n = 1; n <= 3 * 64 + 8; n++) {
+    for (int n = 1; n <= 7 * 64 + 8; n++) {
         for (int skip = 0; skip < 16; skip++) {
             shapes.push_back({n, skip});
         }
