@@ -318,8 +318,8 @@ STATISTIKA_TARGET STATISTIKA_INLINE T pairRun(const int* pole, int pocet)
     return across<op, T>(a);
 }
 
-// For overlapRun: spread.at[32 - s + j], for s from -24 to 31, is all
-// ones if j < s, else none.
+// For overlapRun and chainRun: spread.at[32 - s + j], for s from -24 to
+// 31, is all ones if j < s, else none.
 constexpr int spreadVectors = 4;
 constexpr auto spread = [] {
     struct {
@@ -404,10 +404,11 @@ STATISTIKA_TARGET STATISTIKA_INLINE T fiveRun(const int* pole, int pocet)
     return across<op, T>(a);
 }
 
-// Past eight vectors, up to chainLimit: vectors in two chains, pairs of
-// them while more than a pair is left, so that one to two vectors' worth
-// always remains, the last vector overlapping the one before it. start
-// needs no folding in, as above.
+// Past eight vectors, up to chainLimit: four vectors in four chains, four
+// more while more than four are left, then the four that end at the end,
+// whose lanes the chains hold already become the identity (min and max
+// may meet them twice), as in overlapRun. start needs no folding in, as
+// above.
 template <Op op, typename T>
 STATISTIKA_TARGET STATISTIKA_INLINE T chainRun(const int* pole, int pocet)
 {
@@ -415,19 +416,30 @@ STATISTIKA_TARGET STATISTIKA_INLINE T chainRun(const int* pole, int pocet)
     typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
     Vector a;
     Vector b;
+    Vector c;
+    Vector d;
     load(a, pole);
     load(b, pole + lanes);
-    int i = 2 * lanes;
-    for (; pocet - i > 2 * lanes; i += 2 * lanes) {
+    load(c, pole + 2 * lanes);
+    load(d, pole + 3 * lanes);
+    int i = 4 * lanes;
+    for (; pocet - i > 4 * lanes; i += 4 * lanes) {
         foldIn<op>(a, pole + i);
         foldIn<op>(b, pole + i + lanes);
+        foldIn<op>(c, pole + i + 2 * lanes);
+        foldIn<op>(d, pole + i + 3 * lanes);
     }
-    if (pocet - i > lanes) {
-        foldIn<op>(a, pole + i);
-        i += lanes;
-    }
-    foldLast<op, T>(b, pole + pocet, lanes - (pocet - i));
+    // s = 4 vectors - (pocet - i) lanes of the back are held, their masks
+    // at spread.at + 32 - s.
+    const int* back = pole + pocet - 4 * lanes;
+    const unsigned* held = spread.at + (pocet - i);
+    foldHeld<op, T>(a, back, held);
+    foldHeld<op, T>(b, back + lanes, held + lanes);
+    foldHeld<op, T>(c, back + 2 * lanes, held + 2 * lanes);
+    foldHeld<op, T>(d, back + 3 * lanes, held + 3 * lanes);
     fold<op>(a, b);
+    fold<op>(c, d);
+    fold<op>(a, c);
     return across<op, T>(a);
 }
 
@@ -480,18 +492,14 @@ STATISTIKA_TARGET __attribute__((noinline)) auto shortFinished(const int* pole, 
     return finish(shortRun<op, T>(pole, pocet, start), pocet);
 }
 
-// Two chains keep up with the loads for min, max and a sum, and the long
-// loop's setup (a head to an aligned address, eight vectors, their
-// combining) costs more than its aligned loads save up to four blocks:
-// from 72 to 200 elements it took up to 1.7 times as long as clang++'s
-// vectorized plain loop. A multiply takes long enough that a product
-// needs the eight chains from a block and a vector on.
-constexpr int chainLimit(Op op)
-{
-    return op == Op::multiply ? block + lanes - 1 : 4 * block;
-}
+// Up to four blocks the long loop's setup (a head to an aligned address,
+// eight vectors, their combining) costs more than its aligned loads and
+// eight chains save: from 72 to 200 elements it took up to 1.7 times as
+// long as clang++'s vectorized plain loop for a sum, and a product took up
+// to twice as long as four chains take.
+constexpr int chainLimit = 4 * block;
 
-// Past four vectors: four and the last, four from each end, two chains,
+// Past four vectors: four and the last, four from each end, four chains,
 // or the long loop.
 template <Op op, typename T, auto finish>
 STATISTIKA_TARGET STATISTIKA_INLINE auto pastFour(const int* pole, int pocet, T start)
@@ -502,7 +510,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE auto pastFour(const int* pole, int pocet, T 
     if (pocet <= 8 * lanes) [[likely]] {
         return finish(overlapRun<op, T, 4>(pole, pocet), pocet);
     }
-    if (pocet <= chainLimit(op)) {
+    if (pocet <= chainLimit) [[likely]] {
         return finish(chainRun<op, T>(pole, pocet), pocet);
     }
     return longFinished<op, T, finish>(pole, pocet, start);
