@@ -5,8 +5,8 @@
 // against the machine's own limits and against what a caller would write
 // instead, all measured in the same run:
 //
-// - at 1 to 64 elements, at every alignment, against a plain loop over the
-//   elements compiled at -O2 (each called out of line, as ours is), and
+// - at 1 to 128 elements, at every alignment, against a plain loop over
+//   the elements compiled at -O2 (each called out of line, as ours is), and
 //   the plain loop against itself, timed again from a second call site,
 //   which shows how far apart the same code can come out;
 // - at 4 Ki elements, at every alignment, against a probe that does nothing
@@ -91,6 +91,7 @@ const Probes& chosenProbes()
 
 constexpr int shortest = 1;
 constexpr int longestShort = 64;
+constexpr int longestSwept = 128; // every length up to here, at every alignment
 constexpr int programs = 20;
 constexpr int inCache = 4 * 1024;
 constexpr int outOfCache = 16 * 1024 * 1024;
@@ -221,14 +222,14 @@ void registerAll()
             benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({n, offset});
             benchmark::RegisterBenchmark(plain.c_str(), s.plain)->Args({n, offset});
         };
-        for (int n = shortest; n <= longestShort; n++) {
+        for (int n = shortest; n <= longestSwept; n++) {
             for (int k = 0; k < alignments; k++) {
                 both(n, k);
                 benchmark::RegisterBenchmark(control.c_str(), s.control)->Args({n, k});
             }
         }
         for (const int n : curve()) {
-            if (n > longestShort) {
+            if (n > longestSwept) {
                 both(n, 0);
             }
             benchmark::RegisterBenchmark((std::string("standard/") + s.name).c_str(), s.standard)
@@ -285,25 +286,26 @@ class Ratios : public benchmark::ConsoleReporter {
     {
         std::printf("\nShort runs against the plain loop, the worst of the %d alignments\n",
                     alignments);
-        std::printf("%-8s | %-26s | %-14s | %-23s\n", "", "1 to 64 elements, worst", "20 elements",
-                    "plain against itself");
+        std::printf("%-8s | %-26s | %-26s | %-14s | %-23s\n", "", "1 to 64 elements, worst",
+                    "65 to 128, worst", "20 elements", "plain against itself");
         char within[16];
         std::snprintf(within, sizeof within, "within %.0f%%", tie * 100);
-        std::printf("%-8s | %6s %6s %12s | %14s | %9s %13s\n", "", "length", "offset", "ratio",
-                    "ratio", within, "range");
-        std::printf("%-8s | %26s | %14s |\n", "", "goal 1.0 ", "goal 1.2 ");
+        std::printf("%-8s | %6s %6s %12s | %6s %6s %12s | %14s | %9s %13s\n", "", "length",
+                    "offset", "ratio", "length", "offset", "ratio", "ratio", within, "range");
+        std::printf("%-8s | %26s | %26s | %14s |\n", "", "goal 1.0 ", "goal 1.0 ", "goal 1.2 ");
         for (const Statistic& s : statistics) {
-            Worst all;
+            Worst shortRun;
+            Worst longer;
             Worst twenty;
             int points = 0;
             int close = 0;
             double low = INFINITY;
             double high = -INFINITY;
-            for (int n = shortest; n <= longestShort; n++) {
+            for (int n = shortest; n <= longestSwept; n++) {
                 for (int k = 0; k < alignments; k++) {
                     const double plain = get(key("plain", s.name, n, k));
                     const double r = get(key("statistiky", s.name, n, k)) / plain;
-                    all.meet(r, n, k);
+                    (n <= longestShort ? shortRun : longer).meet(r, n, k);
                     if (n == programs) {
                         twenty.meet(r, n, k);
                     }
@@ -316,7 +318,7 @@ class Ratios : public benchmark::ConsoleReporter {
                     }
                 }
             }
-            if (all.length < 0) {
+            if (shortRun.length < 0) {
                 continue; // not run
             }
             char itself[64] = "-";
@@ -324,9 +326,8 @@ class Ratios : public benchmark::ConsoleReporter {
                 std::snprintf(itself, sizeof itself, "%4d/%-4d %5.2f-%.2fx", close, points, low,
                               high);
             }
-            std::printf("%-8s | %6d %6d %12s | %14s | %s\n", s.name, all.length, all.offset,
-                        ratio(all.value, 1.0, tie).c_str(), ratio(twenty.value, 1.2).c_str(),
-                        itself);
+            std::printf("%-8s | %s | %s | %14s | %s\n", s.name, worstOf(shortRun).c_str(),
+                        worstOf(longer).c_str(), ratio(twenty.value, 1.2).c_str(), itself);
         }
     }
 
@@ -378,7 +379,7 @@ class Ratios : public benchmark::ConsoleReporter {
                 };
                 // Ties as in the short runs, where they are measured.
                 std::printf(" %9s",
-                            ratio(at("statistiky") / at("plain"), 1.0, n <= longestShort ? tie : 0)
+                            ratio(at("statistiky") / at("plain"), 1.0, n <= longestSwept ? tie : 0)
                                 .c_str());
             }
             std::printf("\n");
@@ -398,6 +399,17 @@ class Ratios : public benchmark::ConsoleReporter {
             }
         }
     };
+
+    // Where the worst ratio was, and it against the goal 1.0.
+    static std::string worstOf(const Worst& w)
+    {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%6s %6s %12s",
+                      w.length < 0 ? "-" : std::to_string(w.length).c_str(),
+                      w.offset < 0 ? "-" : std::to_string(w.offset).c_str(),
+                      ratio(w.value, 1.0, tie).c_str());
+        return buf;
+    }
 
     static std::string gbs(double bytesPerSecond)
     {
