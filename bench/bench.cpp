@@ -19,9 +19,9 @@
 //
 // After the usual table it prints the ratios against their goals. Speeds
 // are the best of the repetitions, as noise only ever slows a computation
-// down; out of cache they are medians, as the memory's bandwidth on a
-// shared machine swings both ways from moment to moment, and interleaved
-// repetitions meet the same swings.
+// down; past the core's own caches they are medians, as the bandwidth of
+// a cache or memory that other cores share swings both ways from moment
+// to moment, and interleaved repetitions meet the same swings.
 
 #include "plain.hpp"
 #include "standard.hpp"
@@ -194,6 +194,20 @@ const Statistic statistics[] = {
      measure<plain::soucin, 1>, &Probes::multiply},
 };
 
+// Whether n elements outgrow the core's own caches (without a size from
+// the system, only the run out of cache does).
+bool shared(int n)
+{
+    std::int64_t own = 0;
+    for (const auto& c : benchmark::CPUInfo::Get().caches) {
+        if (c.num_sharing <= 1 && c.type != "Instruction") {
+            own = std::max<std::int64_t>(own, c.size);
+        }
+    }
+    const auto bytes = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(int));
+    return own > 0 ? bytes > own : n >= outOfCache;
+}
+
 // 1, 2, 4, ... 16 Mi, and the program's own 20.
 std::vector<int> curve()
 {
@@ -268,8 +282,8 @@ class Ratios : public benchmark::ConsoleReporter {
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nVersion %s. Speeds are the best of the repetitions; out of cache, their "
-                    "median.\n",
+        std::printf("\nVersion %s. Speeds are the best of the repetitions; past the per-core "
+                    "caches, their median.\n",
                     statistika::chosenVersion().name);
         shortRuns();
         limits();
@@ -375,7 +389,7 @@ class Ratios : public benchmark::ConsoleReporter {
             for (const Statistic& s : statistics) {
                 const auto at = [&](const char* who) {
                     const std::string name = key(who, s.name, n, 0);
-                    return n == outOfCache ? median(name) : get(name);
+                    return shared(n) ? median(name) : get(name);
                 };
                 // Ties as in the short runs, where they are measured.
                 std::printf(" %9s",
