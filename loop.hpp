@@ -429,8 +429,8 @@ STATISTIKA_TARGET STATISTIKA_INLINE T chainRun(const int* pole, int pocet)
         foldIn<op>(c, pole + i + 2 * lanes);
         foldIn<op>(d, pole + i + 3 * lanes);
     }
-    // s = 4 vectors - (pocet - i) lanes of the back are held, their masks
-    // at spread.at + 32 - s.
+    // Of the back's 32 lanes, s = 32 - (pocet - i) are held already: the
+    // masks start at spread.at + 32 - s.
     const int* back = pole + pocet - 4 * lanes;
     const unsigned* held = spread.at + (pocet - i);
     foldHeld<op, T>(a, back, held);
