@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "versions.hpp"
+#include "targets.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -29,33 +31,32 @@
 
 namespace {
 
-// Each version of the statistics as the tests call it. "dispatched" is the
-// five functions a caller sees; the others are the versions this build
-// holds that this CPU can run.
-struct Subject {
-    std::string name;
-    int (*minimum)(const int*, int);
-    int (*maximum)(const int*, int);
-    int (*soucet)(const int*, int);
-    int (*soucin)(const int*, int);
-    double (*prumer)(const int*, int);
+using statistika::Target;
+
+// The target the five functions use while it lives, and the one before
+// it again after.
+class UseTarget {
+  public:
+    explicit UseTarget(const Target& t) : before(statistika::chosenTarget())
+    {
+        statistika::useTarget(t);
+    }
+    UseTarget(const UseTarget&) = delete;
+    UseTarget& operator=(const UseTarget&) = delete;
+    ~UseTarget() { statistika::useTarget(before); }
+
+  private:
+    const Target& before;
 };
 
-void PrintTo(const Subject& s, std::ostream* out)
+// The targets this build holds that this CPU can run, as the tests' subjects.
+std::vector<const Target*> runnableTargets()
 {
-    *out << s.name;
-}
-
-std::vector<Subject> subjects()
-{
-    std::vector<Subject> all{{"dispatched", ::minimum, ::maximum, ::soucet, ::soucin, ::prumer}};
-    for (int i = 0; i < statistika::versionCount(); i++) {
-        const statistika::Version& v = statistika::versions()[i];
-        if ((v.needs & ~statistika::cpuFeatures()) == 0) {
-            // Each version, and its own for runs past four vectors.
-            for (const statistika::Version* w : {&v, v.longer}) {
-                all.push_back({w->name, w->minimum, w->maximum, w->soucet, w->soucin, w->prumer});
-            }
+    std::vector<const Target*> all;
+    for (int i = 0; i < statistika::targetCount(); i++) {
+        const Target& t = statistika::targets()[i];
+        if ((t.needs & ~statistika::cpuFeatures()) == 0) {
+            all.push_back(&t);
         }
     }
     return all;
@@ -136,58 +137,59 @@ const Case cases[] = {
     {"count shorter than the array", {2, 3, 1, 100, -100, 0}, 3, 1, 3, 6, 2.0, 6},
 };
 
-class Statistics : public testing::TestWithParam<Subject> {};
+// The five functions, each test with its target in use.
+class Statistics : public testing::TestWithParam<const Target*> {
+  protected:
+    UseTarget target{*GetParam()};
+};
 
 TEST_P(Statistics, MeetEveryCaseOfTheTable)
 {
-    const Subject& f = GetParam();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto n = static_cast<std::size_t>(std::max(c.count, 1));
         const auto p = exactly(c.values, n);
-        EXPECT_EQ(f.minimum(p.get(), c.count), c.min);
-        EXPECT_EQ(f.maximum(p.get(), c.count), c.max);
-        EXPECT_EQ(f.soucet(p.get(), c.count), c.sum);
-        expectSameDouble(f.prumer(p.get(), c.count), c.mean);
-        EXPECT_EQ(f.soucin(p.get(), c.count), c.product);
+        EXPECT_EQ(::minimum(p.get(), c.count), c.min);
+        EXPECT_EQ(::maximum(p.get(), c.count), c.max);
+        EXPECT_EQ(::soucet(p.get(), c.count), c.sum);
+        expectSameDouble(::prumer(p.get(), c.count), c.mean);
+        EXPECT_EQ(::soucin(p.get(), c.count), c.product);
     }
 }
 
 TEST_P(Statistics, NeverLookBehindTheCount)
 {
-    const Subject& f = GetParam();
     // Behind the count stand values that would change every result.
     const std::vector<int> v{4, 6, 5, INT_MIN, INT_MAX, 0};
     for (int count = 1; count <= 3; count++) {
         SCOPED_TRACE(count);
         const auto all = exactly(v, v.size());
         const auto few = exactly(v, static_cast<std::size_t>(count));
-        EXPECT_EQ(f.minimum(all.get(), count), f.minimum(few.get(), count));
-        EXPECT_EQ(f.maximum(all.get(), count), f.maximum(few.get(), count));
-        EXPECT_EQ(f.soucet(all.get(), count), f.soucet(few.get(), count));
-        expectSameDouble(f.prumer(all.get(), count), f.prumer(few.get(), count));
-        EXPECT_EQ(f.soucin(all.get(), count), f.soucin(few.get(), count));
+        EXPECT_EQ(::minimum(all.get(), count), ::minimum(few.get(), count));
+        EXPECT_EQ(::maximum(all.get(), count), ::maximum(few.get(), count));
+        EXPECT_EQ(::soucet(all.get(), count), ::soucet(few.get(), count));
+        expectSameDouble(::prumer(all.get(), count), ::prumer(few.get(), count));
+        EXPECT_EQ(::soucin(all.get(), count), ::soucin(few.get(), count));
     }
     const auto p = exactly(v, v.size());
-    EXPECT_EQ(f.minimum(p.get(), 3), 4);
-    EXPECT_EQ(f.maximum(p.get(), 3), 6);
-    EXPECT_EQ(f.soucet(p.get(), 3), 15);
-    EXPECT_EQ(f.soucin(p.get(), 3), 120);
-    expectSameDouble(f.prumer(p.get(), 3), 5.0);
+    EXPECT_EQ(::minimum(p.get(), 3), 4);
+    EXPECT_EQ(::maximum(p.get(), 3), 6);
+    EXPECT_EQ(::soucet(p.get(), 3), 15);
+    EXPECT_EQ(::soucin(p.get(), 3), 120);
+    expectSameDouble(::prumer(p.get(), 3), 5.0);
 }
 
 TEST_P(Statistics, NeverWriteTheArray)
 {
-    const Subject& f = GetParam();
     std::vector<int> v(300);
     std::iota(v.begin(), v.end(), INT_MAX - 300);
     auto p = exactly(v, v.size(), 3);
     const int n = static_cast<int>(v.size());
-    (void)f.minimum(p.get(), n);
-    (void)f.maximum(p.get(), n);
-    (void)f.soucet(p.get(), n);
-    (void)f.soucin(p.get(), n);
-    (void)f.prumer(p.get(), n);
+    (void)::minimum(p.get(), n);
+    (void)::maximum(p.get(), n);
+    (void)::soucet(p.get(), n);
+    (void)::soucin(p.get(), n);
+    (void)::prumer(p.get(), n);
     EXPECT_TRUE(std::equal(v.begin(), v.end(), p.get()));
 }
 
@@ -199,10 +201,11 @@ int low32(std::uint64_t v)
 
 TEST_P(Statistics, AgreeWithA64BitReference)
 {
-    const Subject& f = GetParam();
     std::mt19937 g(20261221);
     std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
     std::uniform_int_distribution<int> small(-3, 3);
+    std::uniform_int_distribution<int> negative(INT_MIN, -1);
+    std::uniform_int_distribution<int> positive(1, INT_MAX);
     std::uniform_int_distribution<int> extra(1, 100000);
 
     // Every length up to seven blocks of 64 and a vector at every start
@@ -226,12 +229,16 @@ TEST_P(Statistics, AgreeWithA64BitReference)
 
     for (const Shape& shape : shapes) {
         const int n = shape.length;
-        for (int kind = 0; kind < 3; kind++) {
+        // Odd values keep the product from reaching zero; all negative or
+        // all positive, no 0 that an identity slipped in could pass for
+        // the minimum or the maximum.
+        const std::function<int()> kinds[] = {
+            [&] { return any(g); },      [&] { return any(g) | 1; }, [&] { return small(g); },
+            [&] { return negative(g); }, [&] { return positive(g); },
+        };
+        for (int kind = 0; kind < static_cast<int>(std::size(kinds)); kind++) {
             std::vector<int> v(static_cast<std::size_t>(n));
-            for (int& e : v) {
-                // Odd values keep the product from reaching zero.
-                e = kind == 0 ? any(g) : kind == 1 ? (any(g) | 1) : small(g);
-            }
+            std::generate(v.begin(), v.end(), kinds[kind]);
             const auto p = exactly(v, v.size(), static_cast<std::size_t>(shape.skip));
 
             std::int64_t sum = 0;
@@ -243,18 +250,18 @@ TEST_P(Statistics, AgreeWithA64BitReference)
             const int min = *std::min_element(v.begin(), v.end());
             const int max = *std::max_element(v.begin(), v.end());
             const int wrapped = low32(static_cast<std::uint64_t>(sum));
-            const bool right = f.minimum(p.get(), n) == min && f.maximum(p.get(), n) == max &&
-                               f.soucet(p.get(), n) == wrapped &&
-                               f.soucin(p.get(), n) == low32(product);
+            const bool right = ::minimum(p.get(), n) == min && ::maximum(p.get(), n) == max &&
+                               ::soucet(p.get(), n) == wrapped &&
+                               ::soucin(p.get(), n) == low32(product);
             ASSERT_TRUE(right) << "length " << n << ", skip " << shape.skip << ", kind " << kind;
-            expectSameDouble(f.prumer(p.get(), n), static_cast<double>(wrapped) / n);
+            expectSameDouble(::prumer(p.get(), n), static_cast<double>(wrapped) / n);
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, Statistics, testing::ValuesIn(subjects()),
-                         [](const testing::TestParamInfo<Subject>& param) {
-                             return param.param.name;
+INSTANTIATE_TEST_SUITE_P(Targets, Statistics, testing::ValuesIn(runnableTargets()),
+                         [](const testing::TestParamInfo<const Target*>& param) {
+                             return std::string(param.param->name);
                          });
 
 // Whether this CPU runs AVX2 code, asked of the CPU itself rather than of
@@ -282,47 +289,37 @@ bool cpuHasAvx2()
 #endif
 }
 
-// The versions that ran, against those this CPU can execute: none may
+// The targets that ran, against those this CPU can execute: none may
 // silently drop out of the tests, and none may run that the CPU lacks.
-TEST(Dispatch, TestsEveryVersionThisCpuRuns)
+TEST(Dispatch, TestsEveryTargetThisCpuRuns)
 {
     std::string covered;
     std::string skipped;
-    for (int i = 0; i < statistika::versionCount(); i++) {
-        const statistika::Version& v = statistika::versions()[i];
-        const bool runs = (v.needs & ~statistika::cpuFeatures()) == 0;
-        (runs ? covered : skipped) += std::string(" ") + v.name;
+    for (int i = 0; i < statistika::targetCount(); i++) {
+        const Target& t = statistika::targets()[i];
+        const bool runs = (t.needs & ~statistika::cpuFeatures()) == 0;
+        (runs ? covered : skipped) += std::string(" ") + t.name;
     }
-    std::printf("versions covered:%s; not run on this CPU:%s; chosen: %s\n", covered.c_str(),
-                skipped.empty() ? " none" : skipped.c_str(), statistika::chosenVersion().name);
+    std::printf("targets covered:%s; not run on this CPU:%s; chosen: %s\n", covered.c_str(),
+                skipped.empty() ? " none" : skipped.c_str(), statistika::chosenTarget().name);
     RecordProperty("covered", covered);
 
-    const statistika::Version& last = statistika::versions()[statistika::versionCount() - 1];
+    const Target& last = statistika::targets()[statistika::targetCount() - 1];
     EXPECT_EQ(std::string(last.name), "portable");
     EXPECT_EQ(last.needs, 0U);
     int wide = 0;
-    for (int i = 0; i < statistika::versionCount(); i++) {
-        wide += std::string(statistika::versions()[i].name) == "avx2" ? 1 : 0;
+    for (int i = 0; i < statistika::targetCount(); i++) {
+        wide += std::string(statistika::targets()[i].name) == "avx2" ? 1 : 0;
     }
 #ifdef STATISTIKA_WIDE_EXPECTED
-    EXPECT_EQ(wide, 1) << "this build holds no AVX2 version";
+    EXPECT_EQ(wide, 1) << "this build holds no AVX2 target";
 #endif
-    EXPECT_EQ((statistika::cpuFeatures() & statistika::avx2) != 0, cpuHasAvx2());
+    EXPECT_EQ((statistika::cpuFeatures() & statistika::cpuAvx2) != 0, cpuHasAvx2());
     const auto expected = 1 + (wide == 1 && cpuHasAvx2() ? 1 : 0);
-    // The dispatched functions, and then each version that runs here with
-    // its entry for longer runs, which is its own and needs what it needs.
-    EXPECT_EQ(subjects().size(), 1 + 2 * static_cast<std::size_t>(expected));
-    for (int i = 0; i < statistika::versionCount(); i++) {
-        const statistika::Version& v = statistika::versions()[i];
-        SCOPED_TRACE(v.name);
-        ASSERT_NE(v.longer, nullptr);
-        EXPECT_NE(v.longer, &v);
-        EXPECT_EQ(v.longer->needs, v.needs);
-        EXPECT_EQ(v.longer->longer, v.longer);
-    }
+    EXPECT_EQ(runnableTargets().size(), static_cast<std::size_t>(expected));
 }
 
-// A table of pretend versions, so that the choice is seen whatever this
+// A table of pretend targets, so that the choice is seen whatever this
 // build holds: the first, widest, needs two features.
 int none(const int* /*pole*/, int /*pocet*/)
 {
@@ -333,97 +330,133 @@ double noMean(const int* /*pole*/, int /*pocet*/)
     return 0;
 }
 
-constexpr statistika::Version pretend[] = {
-    {"both", 3, none, none, none, noMean, none, nullptr},
-    {"first", 1, none, none, none, noMean, none, nullptr},
-    {"baseline", 0, none, none, none, noMean, none, nullptr},
+constexpr statistika::Entries noEntries{none, none, none, noMean, none};
+
+constexpr Target pretend[] = {
+    {"both", 3, {noEntries, noEntries}},
+    {"first", 1, {noEntries, noEntries}},
+    {"baseline", 0, {noEntries, noEntries}},
 };
 
-TEST(Dispatch, ChoosesTheWidestVersionAPretendCpuRuns)
+// Two that each need a feature, and none without.
+constexpr Target demanding[] = {
+    {"first", 1, {noEntries, noEntries}},
+    {"second", 2, {noEntries, noEntries}},
+};
+
+TEST(Dispatch, ChoosesTheWidestTargetAPretendCpuRuns)
 {
     const struct {
+        const Target* table;
+        int count;
         unsigned cpu;
         const char* chosen;
-    } cpus[] = {
-        {0, "baseline"}, {1, "first"}, {2, "baseline"}, {3, "both"}, {7, "both"}, {4, "baseline"},
+    } tables[] = {
+        {pretend, 3, 0, "baseline"},
+        {pretend, 3, 1, "first"},
+        {pretend, 3, 2, "baseline"},
+        {pretend, 3, 3, "both"},
+        {pretend, 3, 7, "both"},
+        {pretend, 3, 4, "baseline"},
+        // None it can run: the last of the count, never one past it.
+        {demanding, 2, 0, "second"},
+        {demanding, 2, 4, "second"},
+        {demanding, 2, 2, "second"},
+        {demanding, 2, 1, "first"},
+        {pretend, 2, 0, "first"},
+        {pretend, 1, 0, "both"},
     };
-    for (const auto& c : cpus) {
-        SCOPED_TRACE(c.cpu);
-        EXPECT_EQ(std::string(statistika::choose(c.cpu, pretend, 3).name), c.chosen);
+    for (const auto& c : tables) {
+        SCOPED_TRACE(std::string(c.table[0].name) + " of " + std::to_string(c.count) +
+                     ", cpu " + std::to_string(c.cpu));
+        const Target& t = statistika::choose(c.cpu, c.table, c.count);
+        EXPECT_EQ(std::string(t.name), c.chosen);
+        EXPECT_LT(&t - c.table, c.count);
     }
 }
 
-TEST(Dispatch, ChoosesAmongThisBuildsVersions)
+TEST(Dispatch, ChoosesAmongThisBuildsTargets)
 {
-    const statistika::Version* table = statistika::versions();
-    const int count = statistika::versionCount();
-    // A CPU with none of the features runs the portable version; one with
-    // exactly what a version needs runs that version.
+    const Target* table = statistika::targets();
+    const int count = statistika::targetCount();
+    // A CPU with none of the features runs the portable target; one with
+    // exactly what a target needs runs that target.
     EXPECT_EQ(&statistika::choose(0, table, count), &table[count - 1]);
     EXPECT_EQ(&statistika::choose(~0U, table, count), &table[0]);
     for (int i = 0; i < count; i++) {
         SCOPED_TRACE(table[i].name);
         EXPECT_EQ(&statistika::choose(table[i].needs, table, count), &table[i]);
     }
-    EXPECT_EQ(&statistika::chosenVersion(),
+    EXPECT_EQ(&statistika::chosenTarget(),
               &statistika::choose(statistika::cpuFeatures(), table, count));
 }
 
-// A version that says what it was asked, so that a call that does not go
-// through the chosen version shows.
-int askedMinimum(const int* pole, int pocet)
+// A target that says what it was asked and for which range, so that a
+// call that does not go through the chosen target's entry for its length
+// shows.
+template <int range> int askedMinimum(const int* pole, int pocet)
 {
-    return -(1000 * pole[0] + pocet);
+    return -(1000 * pole[0] + 100000 * range + pocet);
 }
-int askedMaximum(const int* pole, int pocet)
+template <int range> int askedMaximum(const int* pole, int pocet)
 {
-    return -(2000 * pole[0] + pocet);
+    return -(2000 * pole[0] + 100000 * range + pocet);
 }
-int askedSoucet(const int* pole, int pocet)
+template <int range> int askedSoucet(const int* pole, int pocet)
 {
-    return 3000 * pole[0] + pocet;
+    return 3000 * pole[0] + 100000 * range + pocet;
 }
-double askedPrumer(const int* pole, int pocet)
+template <int range> double askedPrumer(const int* pole, int pocet)
 {
-    return -(5000 * pole[0] + pocet);
+    return -(5000 * pole[0] + 100000 * range + pocet);
 }
-int askedSoucin(const int* pole, int pocet)
+template <int range> int askedSoucin(const int* pole, int pocet)
 {
-    return -(4000 * pole[0] + pocet);
+    return -(4000 * pole[0] + 100000 * range + pocet);
 }
+template <int range>
+constexpr statistika::Entries askedEntries{askedMinimum<range>, askedMaximum<range>,
+                                           askedSoucet<range>, askedPrumer<range>,
+                                           askedSoucin<range>};
 
-constexpr statistika::Version asked{"asked",     0,           askedMinimum, askedMaximum,
-                                    askedSoucet, askedPrumer, askedSoucin,  &asked};
+constexpr Target asked{"asked", 0, {askedEntries<0>, askedEntries<1>}};
 
-// Past the runs that are computed inline whatever the version: 16
-// elements.
-TEST(Dispatch, EveryFunctionGoesThroughTheChosenVersion)
+TEST(Dispatch, EveryFunctionGoesThroughTheChosenTarget)
 {
-    const statistika::Version& before = statistika::chosenVersion();
-    statistika::useVersion(asked);
-    const std::vector<int> v(300, 7);
-    for (const int n : {17, 20, 63, 64, 71, 72, 300}) {
-        SCOPED_TRACE(n);
-        const auto p = exactly(v, static_cast<std::size_t>(n));
-        EXPECT_EQ(::minimum(p.get(), n), -(7000 + n));
-        EXPECT_EQ(::maximum(p.get(), n), -(14000 + n));
-        EXPECT_EQ(::soucet(p.get(), n), 21000 + n);
-        expectSameDouble(::prumer(p.get(), n), -(35000.0 + n));
-        EXPECT_EQ(::soucin(p.get(), n), -(28000 + n));
+    const Target& before = statistika::chosenTarget();
+    {
+        const UseTarget use(asked);
+        // Chosen as given, not chosen again.
+        EXPECT_EQ(&statistika::chosenTarget(), &asked);
+        EXPECT_EQ(&statistika::chosenTarget(), &asked);
+
+        constexpr int inlined = statistika::longestInline;
+        constexpr int first = statistika::longestFirstRange;
+        const std::vector<int> v(300, 7);
+        for (const int n : {inlined + 1, inlined + 4, first, first + 1, 63, 64, 71, 72, 300}) {
+            SCOPED_TRACE(n);
+            const int range = (n > first ? 100000 : 0) + n;
+            const auto p = exactly(v, static_cast<std::size_t>(n));
+            EXPECT_EQ(::minimum(p.get(), n), -(7000 + range));
+            EXPECT_EQ(::maximum(p.get(), n), -(14000 + range));
+            EXPECT_EQ(::soucet(p.get(), n), 21000 + range);
+            expectSameDouble(::prumer(p.get(), n), -(35000.0 + range));
+            EXPECT_EQ(::soucin(p.get(), n), -(28000 + range));
+        }
+        // Computed inline, whatever the target.
+        unsigned product = 1;
+        for (int n = 1; n <= inlined; n++) {
+            SCOPED_TRACE(n);
+            product *= 7U;
+            const auto p = exactly(v, static_cast<std::size_t>(n));
+            EXPECT_EQ(::minimum(p.get(), n), 7);
+            EXPECT_EQ(::maximum(p.get(), n), 7);
+            EXPECT_EQ(::soucet(p.get(), n), 7 * n);
+            expectSameDouble(::prumer(p.get(), n), 7.0);
+            EXPECT_EQ(::soucin(p.get(), n), static_cast<int>(product));
+        }
     }
-    unsigned product = 1;
-    for (int n = 1; n <= 16; n++) {
-        SCOPED_TRACE(n);
-        product *= 7U;
-        const auto p = exactly(v, static_cast<std::size_t>(n));
-        EXPECT_EQ(::minimum(p.get(), n), 7);
-        EXPECT_EQ(::maximum(p.get(), n), 7);
-        EXPECT_EQ(::soucet(p.get(), n), 7 * n);
-        expectSameDouble(::prumer(p.get(), n), 7.0);
-        EXPECT_EQ(::soucin(p.get(), n), static_cast<int>(product));
-    }
-    statistika::useVersion(before);
-    EXPECT_EQ(&statistika::chosenVersion(), &before);
+    EXPECT_EQ(&statistika::chosenTarget(), &before);
 }
 
 } // namespace

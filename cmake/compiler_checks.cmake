@@ -1,0 +1,59 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the statistika authors
+
+# What our targets are compiled with, each part checked against the
+# compiler at hand.
+
+# Warnings every target of ours is built with, those the compiler knows.
+# Warnings as errors is CMake's own CMAKE_COMPILE_WARNING_AS_ERROR.
+add_library(statistika_warnings INTERFACE)
+foreach(flag -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast)
+    string(MAKE_C_IDENTIFIER "STATISTIKA_HAVE${flag}" have)
+    check_cxx_compiler_flag(${flag} ${have})
+    if(${have})
+        target_compile_options(statistika_warnings INTERFACE ${flag})
+    endif()
+endforeach()
+
+# The paths the compiler records (debug information) relative to the
+# sources, so that the same sources build to the same bytes in any
+# directory, one with a space in its name too, where a distribution's
+# build flags leave such a map out.
+add_library(statistika_reproducible INTERFACE)
+check_cxx_compiler_flag(-ffile-prefix-map=/=/ STATISTIKA_HAVE_FILE_PREFIX_MAP)
+if(STATISTIKA_HAVE_FILE_PREFIX_MAP)
+    target_compile_options(statistika_reproducible INTERFACE
+        "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+endif()
+
+# Runtime checks; low optimisation keeps their reports readable.
+add_library(statistika_sanitizers INTERFACE)
+set(sanitizers -fsanitize=address,undefined)
+if(STATISTIKA_SANITIZE)
+    target_compile_options(statistika_sanitizers INTERFACE
+        ${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1)
+    target_link_options(statistika_sanitizers INTERFACE ${sanitizers})
+endif()
+
+# The loops are written in the compiler's vector types.
+check_cxx_source_compiles([[
+typedef int Vector __attribute__((vector_size(32)));
+typedef int Half __attribute__((vector_size(16)));
+int main()
+{
+    Vector a{};
+    Vector b = a + 1;
+    Half h = __builtin_shufflevector(b, b, 0, 1, 2, 3);
+    return (b < a ? b : a)[0] + h[0];
+}
+]] STATISTIKA_HAVE_VECTOR_TYPES)
+if(NOT STATISTIKA_HAVE_VECTOR_TYPES)
+    message(FATAL_ERROR "The statistics need a compiler with GCC's vector types (GCC or Clang).")
+endif()
+
+# A wide version is built where the compiler can compile one function for
+# AVX2 and ask the CPU whether it has it.
+check_cxx_source_compiles([[
+__attribute__((target("avx2"))) static int wide(int x) { return x + 1; }
+int main() { return __builtin_cpu_supports("avx2") ? wide(0) : 0; }
+]] STATISTIKA_HAVE_AVX2)

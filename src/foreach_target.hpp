@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
+// Includes the file named by STATISTIKA_PER_TARGET once for each target
+// this build holds, each time in the target's own namespace with
+// STATISTIKA_TARGET set to its function attributes, so that no two
+// targets share an instantiation. Include it inside an anonymous
+// namespace, once per file: no copy is seen outside it.
+
+namespace portable {
+#define STATISTIKA_TARGET
+#include STATISTIKA_PER_TARGET
+#undef STATISTIKA_TARGET
+} // namespace portable
+
+#ifdef STATISTIKA_HAVE_AVX2
+namespace avx2 {
+#define STATISTIKA_TARGET __attribute__((target("avx2")))
+#include STATISTIKA_PER_TARGET
+#undef STATISTIKA_TARGET
+} // namespace avx2
+#endif

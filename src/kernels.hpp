@@ -1,0 +1,513 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
+// The statistics by length, written once and compiled into each target
+// with its own instructions through foreach_target.hpp; <cassert>,
+// <cstddef>, <cstdint>, "targets.hpp" and, where the target has SSE2,
+// <emmintrin.h> come first. Each kernel is named for the range it serves,
+// shortest first:
+//
+//  1. len1to3: the first, the middle and the last element.
+//  2. len4to7: the first four and the last three, in two chains.
+//  3. len8to16: a vector from the front and the vector that ends at the
+//     end.
+//     Rows 1 to 3 the five functions compute inline, with the portable
+//     code, before any dispatch; on SSE2 a product of 4 to 16 keeps its
+//     even and odd lanes apart (product4to7, product8to16).
+//  4. len17to32: two vectors from the front, two that end at the end.
+//     A target's first entry, which is this row alone.
+//  5. len33to40: four vectors from the front, the last vector.
+//  6. len41to64: four vectors from the front, four that end at the end.
+//  7. len65to256: four chains of vectors, four a step while more than
+//     four are left, then the four that end at the end.
+//  8. len257up: single elements up to an aligned address, then eight
+//     vectors over aligned loads, then the last vector. Out of line.
+//     Rows 5 to 8 are a target's second entry.
+//
+// Rows 3 to 7 are one shape, frontAndBack. A vector that ends at the end
+// overlaps elements already counted: min and max may meet them twice; for
+// a sum or a product they become the identity under a mask.
+//
+// Vectors are written in the compiler's vector types, which each target
+// lowers to its own registers, and go by reference only: a wide vector
+// passed or returned by value would be passed differently by each target.
+
+#include "operations.hpp"
+
+// x = V's lanes from p on, at any alignment: one load, which the compiler
+// may fold into the operation that uses it. A copy through memcpy would
+// make the compiler keep an array of vectors in memory.
+template <typename V, typename E> STATISTIKA_TARGET STATISTIKA_INLINE void load(V& x, const E* p)
+{
+    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attributes from an alias
+    typedef V Unaligned __attribute__((aligned(alignof(E)), may_alias));
+    // NOLINTNEXTLINE(*-reinterpret-cast): the vector reads the elements in place
+    x = *reinterpret_cast<const Unaligned*>(p);
+}
+
+// The k-th vector from p on.
+template <typename E> STATISTIKA_TARGET STATISTIKA_INLINE const E* nth(const E* p, int k)
+{
+    return p + static_cast<std::ptrdiff_t>(k) * lanes;
+}
+
+// No vector is ever filled from a variable: where a target has no
+// registers as wide as a vector (SSE2 for eight lanes), the compiler fills
+// it through memory with one store a lane, and the load that follows
+// stalls until they are all done. Vectors start from loads and constants.
+
+// a = a op the lanes from p on.
+template <Op op, typename V> STATISTIKA_TARGET STATISTIKA_INLINE void foldIn(V& a, const int* p)
+{
+    V x;
+    load(x, p);
+    fold<op>(a, x);
+}
+
+// The lanes of v folded into one, halving the vector each time.
+template <Op op, typename T, typename V> STATISTIKA_TARGET STATISTIKA_INLINE T across(const V& v)
+{
+    constexpr auto n = sizeof v / sizeof(T);
+    if constexpr (n == 8) {
+        auto low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+        const auto high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+        fold<op>(low, high);
+        return across<op, T>(low);
+    } else if constexpr (n == 4) {
+        auto low = __builtin_shufflevector(v, v, 0, 1);
+        const auto high = __builtin_shufflevector(v, v, 2, 3);
+        fold<op>(low, high);
+        return across<op, T>(low);
+    } else {
+        static_assert(n == 2);
+        T r = v[0];
+        fold<op>(r, static_cast<T>(v[1]));
+        return r;
+    }
+}
+
+// The masks of the lanes already counted: from countedMask(s) on, for s
+// from -3 * lanes to 4 * lanes, the first s words are all ones and the
+// rest none.
+constexpr auto countedMasks = [] {
+    struct {
+        unsigned at[8 * lanes];
+    } m{};
+    for (int i = 0; i < 4 * lanes; i++) {
+        m.at[i] = ~0U;
+    }
+    return m;
+}();
+
+STATISTIKA_TARGET STATISTIKA_INLINE const unsigned* countedMask(int counted)
+{
+    return countedMasks.at + 4 * lanes - counted;
+}
+
+// a = a op the vector from p on, whose lanes under the mask at held were
+// counted already.
+template <Op op, typename T, typename V>
+STATISTIKA_TARGET STATISTIKA_INLINE void foldUncounted(V& a, const int* p, const unsigned* held)
+{
+    V x;
+    load(x, p);
+    if constexpr (op == Op::add || op == Op::multiply) {
+        V mask;
+        load(mask, held);
+        const V identity = V{} + static_cast<T>(op == Op::add ? 0 : 1);
+        x = (x & ~mask) | (identity & mask);
+    }
+    fold<op>(a, x);
+}
+
+// Rows 3 to 7: `front` vectors from the front, with `loop` as many more a
+// step while more than `back` vectors are left, then the `back` vectors
+// that end at the end, each folded into a vector of its own. Nothing to
+// set up, and no branch but the loop's.
+template <Op op, typename T, int front, int back, bool loop>
+STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
+{
+    static_assert(front == 1 || front == 2 || front == 4);
+    static_assert(back == 1 || back == front);
+    static_assert(!loop || back == front);
+    Vector<T> a;
+    [[maybe_unused]] Vector<T> b;
+    [[maybe_unused]] Vector<T> c;
+    [[maybe_unused]] Vector<T> d;
+    load(a, pole);
+    if constexpr (front >= 2) {
+        load(b, nth(pole, 1));
+    }
+    if constexpr (front == 4) {
+        load(c, nth(pole, 2));
+        load(d, nth(pole, 3));
+    }
+    int counted = front * lanes;
+    if constexpr (loop) {
+        for (; pocet - counted > back * lanes; counted += front * lanes) {
+            const int* p = pole + counted;
+            foldIn<op>(a, p);
+            foldIn<op>(b, nth(p, 1));
+            foldIn<op>(c, nth(p, 2));
+            foldIn<op>(d, nth(p, 3));
+        }
+    }
+    const int* tail = pole + pocet - back * lanes;
+    // Of the first vector of the tail, those lanes before `counted`.
+    const unsigned* held = countedMask(counted - (pocet - back * lanes));
+    if constexpr (back == 1) {
+        Vector<T>& last = front == 4 ? d : front == 2 ? b : a;
+        foldUncounted<op, T>(last, tail, held);
+    } else {
+        foldUncounted<op, T>(a, tail, held);
+        foldUncounted<op, T>(b, nth(tail, 1), nth(held, 1));
+        if constexpr (back == 4) {
+            foldUncounted<op, T>(c, nth(tail, 2), nth(held, 2));
+            foldUncounted<op, T>(d, nth(tail, 3), nth(held, 3));
+        }
+    }
+    if constexpr (front == 4) {
+        fold<op>(a, b);
+        fold<op>(c, d);
+        fold<op>(a, c);
+    } else if constexpr (front == 2) {
+        fold<op>(a, b);
+    }
+    return across<op, T>(a);
+}
+
+// Under a vector, every address a constant away from pole or from its end:
+// called out of line, such short runs cost about as many cycles as their
+// branches. For them, shortMasks.reached[lanes + n - k] is all ones if a
+// run of n elements has k or more, else none, and shortMasks.units[...]
+// then 1, a product's identity, else 0: each a load that the operation
+// takes as its operand, where a comparison would cost three instructions,
+// or GCC a branch. reached mirrors countedMasks, which would cost a
+// negation more. shortMasks.counts[n] is n, for a mean to divide by
+// without converting it.
+constexpr struct {
+    unsigned reached[2 * lanes];
+    unsigned units[2 * lanes];
+    double counts[lanes];
+} shortMasks = {
+    {0, 0, 0, 0, 0, 0, 0, 0, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {0, 1, 2, 3, 4, 5, 6, 7},
+};
+
+// Element v of a sum or a product, k-th of a run of n elements: v if it
+// is in the run, else the identity.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T ifReached(T v, std::size_t n, int k)
+{
+    // n last, so that the constant part goes into the address.
+    if constexpr (op == Op::add) {
+        return v & (shortMasks.reached + lanes - k)[n];
+    } else {
+        return (v & (shortMasks.reached + lanes - k)[n]) | (shortMasks.units + lanes - k)[n];
+    }
+}
+
+// Row 1. The first, the middle and the last, which may be one element met
+// more than once: min and max may meet it twice, while a sum or a product
+// takes the last only from two elements on, the middle only from three.
+// start is the identity, or for min and max the first element.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T len1to3(const int* pole, int pocet, T start)
+{
+    assert(pocet >= 1 && pocet <= 3);
+    // Unsigned indices, which need no sign extension.
+    const auto n = static_cast<unsigned>(pocet);
+    const auto middle = static_cast<T>(pole[n / 2]);
+    const auto last = static_cast<T>(pole[n - 1]);
+    T r = start;
+    if constexpr (op == Op::smaller || op == Op::larger) {
+        fold<op>(r, middle);
+        fold<op>(r, last);
+    } else {
+        fold<op>(r, static_cast<T>(pole[0]));
+        const std::size_t size = n;
+        T rest = ifReached<op>(last, size, 2);
+        fold<op>(rest, ifReached<op>(middle, size, 3));
+        fold<op>(r, rest);
+    }
+    return r;
+}
+
+#ifdef __SSE2__
+// SSE2 multiplies only the even lanes, into 64 bits, and the rest of a
+// 32-bit multiply of all four lanes is shuffling. A short product keeps
+// its even and its odd lanes apart instead, each product in the low half
+// of a 64-bit lane, and multiplies the two only at the end: a third of the
+// instructions, where g++ would chain six scalar multiplies into one.
+STATISTIKA_TARGET STATISTIKA_INLINE __m128i loadQuarter(const void* p)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+
+STATISTIKA_TARGET STATISTIKA_INLINE __m128i oddLanes(__m128i v)
+{
+    return _mm_srli_epi64(v, 32);
+}
+
+// The four lanes from p on, those under the mask at held made 1.
+STATISTIKA_TARGET STATISTIKA_INLINE __m128i uncountedQuarter(const int* p, const unsigned* held)
+{
+    const __m128i mask = loadQuarter(held);
+    return _mm_or_si128(_mm_andnot_si128(mask, loadQuarter(p)),
+                        _mm_and_si128(mask, _mm_set1_epi32(1)));
+}
+
+STATISTIKA_TARGET STATISTIKA_INLINE unsigned finishProduct(__m128i even)
+{
+    even = _mm_mul_epu32(even, _mm_shuffle_epi32(even, 0x4e));
+    return static_cast<unsigned>(_mm_cvtsi128_si32(even));
+}
+
+// Row 2 for a product: the first four, and the last four with those the
+// first hold made 1.
+STATISTIKA_TARGET STATISTIKA_INLINE unsigned product4to7(const int* pole, int pocet)
+{
+    const __m128i x = loadQuarter(pole);
+    const __m128i y = uncountedQuarter(pole + pocet - 4, countedMask(8 - pocet));
+    return finishProduct(
+        _mm_mul_epu32(_mm_mul_epu32(x, y), _mm_mul_epu32(oddLanes(x), oddLanes(y))));
+}
+
+// Row 3 for a product, in quarters of vectors.
+STATISTIKA_TARGET STATISTIKA_INLINE unsigned product8to16(const int* pole, int pocet)
+{
+    const int* tail = pole + pocet - lanes;
+    const unsigned* held = countedMask(2 * lanes - pocet);
+    const __m128i x0 = loadQuarter(pole);
+    const __m128i x1 = loadQuarter(pole + 4);
+    const __m128i y0 = uncountedQuarter(tail, held);
+    const __m128i y1 = uncountedQuarter(tail + 4, held + 4);
+    const __m128i even = _mm_mul_epu32(_mm_mul_epu32(x0, x1), _mm_mul_epu32(y0, y1));
+    const __m128i odd = _mm_mul_epu32(_mm_mul_epu32(oddLanes(x0), oddLanes(x1)),
+                                      _mm_mul_epu32(oddLanes(y0), oddLanes(y1)));
+    return finishProduct(_mm_mul_epu32(even, odd));
+}
+#endif
+
+// Row 2: the first four in two chains, then the last three, which min and
+// max may meet twice and a sum or a product takes only past the first
+// four.
+template <Op op, typename T> STATISTIKA_TARGET STATISTIKA_INLINE T len4to7(const int* pole, int pocet)
+{
+    assert(pocet >= 4 && pocet <= 7);
+#ifdef __SSE2__
+    if constexpr (op == Op::multiply) {
+        return product4to7(pole, pocet);
+    }
+#endif
+    const auto element = [&](int i) { return static_cast<T>(pole[i]); };
+    const T x = element(pocet - 3);
+    const T y = element(pocet - 2);
+    const T z = element(pocet - 1);
+    T a = element(0);
+    T b = element(1);
+    fold<op>(a, element(2));
+    fold<op>(b, element(3));
+    if constexpr (op == Op::smaller || op == Op::larger) {
+        fold<op>(a, x);
+        fold<op>(b, y);
+        fold<op>(a, z);
+    } else {
+        const std::size_t n = static_cast<unsigned>(pocet);
+        fold<op>(a, ifReached<op>(x, n, 7));
+        fold<op>(b, ifReached<op>(y, n, 6));
+        fold<op>(a, ifReached<op>(z, n, 5));
+    }
+    fold<op>(a, b);
+    return a;
+}
+
+// Row 3.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T len8to16(const int* pole, int pocet)
+{
+    assert(pocet >= lanes && pocet <= 2 * lanes);
+#ifdef __SSE2__
+    if constexpr (op == Op::multiply) {
+        return product8to16(pole, pocet);
+    }
+#endif
+    return frontAndBack<op, T, 1, 1, false>(pole, pocet);
+}
+
+// Row 4.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T len17to32(const int* pole, int pocet)
+{
+    assert(pocet > 2 * lanes && pocet <= 4 * lanes);
+    return frontAndBack<op, T, 2, 2, false>(pole, pocet);
+}
+
+// Row 5: half the loads of four from each end.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T len33to40(const int* pole, int pocet)
+{
+    assert(pocet > 4 * lanes && pocet <= 5 * lanes);
+    return frontAndBack<op, T, 4, 1, false>(pole, pocet);
+}
+
+// Row 6.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T len41to64(const int* pole, int pocet)
+{
+    assert(pocet > 5 * lanes && pocet <= 8 * lanes);
+    return frontAndBack<op, T, 4, 4, false>(pole, pocet);
+}
+
+// Row 7. Up to four blocks the long loop's setup (a head to an aligned
+// address, eight vectors, their combining) costs more than its aligned
+// loads and eight chains save.
+constexpr int longestChained = 4 * block;
+
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T len65to256(const int* pole, int pocet)
+{
+    assert(pocet > 8 * lanes && pocet <= longestChained);
+    return frontAndBack<op, T, 4, 4, true>(pole, pocet);
+}
+
+// Row 8: aligned loads into eight vectors, which start from the first
+// aligned block, so that there is always a whole one. start is as for
+// row 1.
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T len257up(const int* pole, int pocet, T start)
+{
+    assert(pocet > longestChained);
+    using V = Vector<T>;
+
+    // Up to a vector boundary one element at a time, so that no load below
+    // straddles two cache lines.
+    T r = start;
+    int i = 0;
+    // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
+    const auto misaligned = reinterpret_cast<std::uintptr_t>(pole) % sizeof(V);
+    const auto head = static_cast<int>((sizeof(V) - misaligned) % sizeof(V) / sizeof(int));
+    for (; i < head; i++) {
+        fold<op>(r, static_cast<T>(pole[i]));
+    }
+
+    // Eight named vectors rather than an array of them, which GCC keeps
+    // in memory and fills as one block copy, in halves.
+    static_assert(vectors == 8);
+    V a0;
+    V a1;
+    V a2;
+    V a3;
+    V a4;
+    V a5;
+    V a6;
+    V a7;
+    const int* p = pole + i;
+    load(a0, nth(p, 0));
+    load(a1, nth(p, 1));
+    load(a2, nth(p, 2));
+    load(a3, nth(p, 3));
+    load(a4, nth(p, 4));
+    load(a5, nth(p, 5));
+    load(a6, nth(p, 6));
+    load(a7, nth(p, 7));
+    for (i += block; pocet - i >= block; i += block) {
+        p = pole + i;
+        foldIn<op>(a0, nth(p, 0));
+        foldIn<op>(a1, nth(p, 1));
+        foldIn<op>(a2, nth(p, 2));
+        foldIn<op>(a3, nth(p, 3));
+        foldIn<op>(a4, nth(p, 4));
+        foldIn<op>(a5, nth(p, 5));
+        foldIn<op>(a6, nth(p, 6));
+        foldIn<op>(a7, nth(p, 7));
+    }
+    for (; pocet - i >= lanes; i += lanes) {
+        foldIn<op>(a0, pole + i);
+    }
+    if (i < pocet) {
+        foldUncounted<op, T>(a1, pole + pocet - lanes, countedMask(lanes - (pocet - i)));
+    }
+
+    // Vectors pairwise, then the lanes of the last one.
+    fold<op>(a0, a4);
+    fold<op>(a1, a5);
+    fold<op>(a2, a6);
+    fold<op>(a3, a7);
+    fold<op>(a0, a2);
+    fold<op>(a1, a3);
+    fold<op>(a0, a1);
+    fold<op>(r, across<op, T>(a0));
+    return r;
+}
+
+// What a statistic makes of its kernel's result: for most the int that
+// the result's bits spell (sums and products run on unsigned, whose
+// arithmetic wraps in 32 bits by definition, and the conversion back reads
+// those bits as two's complement), for the mean that divided by the
+// count.
+template <typename T> STATISTIKA_TARGET STATISTIKA_INLINE int toInt(T r, int /*pocet*/)
+{
+    return static_cast<int>(r);
+}
+
+STATISTIKA_TARGET STATISTIKA_INLINE double toMean(unsigned sum, int pocet)
+{
+    // Under a vector, where the compiler sees that it is, the count is
+    // read rather than converted.
+    const double count = static_cast<unsigned>(pocet) < lanes ? shortMasks.counts[pocet]
+                                                              : static_cast<double>(pocet);
+    return static_cast<double>(static_cast<int>(sum)) / count;
+}
+
+// Where a run starts: the identity, or for min and max the first element.
+template <Op op, typename T> STATISTIKA_TARGET STATISTIKA_INLINE T startOf(const int* pole)
+{
+    if constexpr (op == Op::smaller || op == Op::larger) {
+        return pole[0];
+    } else {
+        return op == Op::add ? 0U : 1U;
+    }
+}
+
+// Out of line, so that the entry keeps nothing across a call and needs no
+// frame on its way to the rows before it.
+template <Op op, typename T, auto finish>
+STATISTIKA_TARGET __attribute__((noinline)) auto finishedLen257up(const int* pole, int pocet)
+{
+    return finish(len257up<op, T>(pole, pocet, startOf<op, T>(pole)), pocet);
+}
+
+// A target's entry for a range: row 4 alone, or rows 5 to 8, which only
+// the long loop leaves. Each starts on a cache line, so that where the
+// linker puts it does not move what it costs.
+template <bool pastFirstRange, Op op, typename T, auto finish>
+STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int pocet)
+{
+    if constexpr (!pastFirstRange) {
+        return finish(len17to32<op, T>(pole, pocet), pocet);
+    } else {
+        if (pocet <= 5 * lanes) [[likely]] {
+            return finish(len33to40<op, T>(pole, pocet), pocet);
+        }
+        if (pocet <= 8 * lanes) [[likely]] {
+            return finish(len41to64<op, T>(pole, pocet), pocet);
+        }
+        if (pocet <= longestChained) [[likely]] {
+            return finish(len65to256<op, T>(pole, pocet), pocet);
+        }
+        return finishedLen257up<op, T, finish>(pole, pocet);
+    }
+}
+
+static_assert(statistika::longestFirstRange == 4 * lanes);
+
+template <bool pastFirstRange>
+constexpr statistika::Entries entries = {
+    .minimum = entry<pastFirstRange, Op::smaller, int, toInt<int>>,
+    .maximum = entry<pastFirstRange, Op::larger, int, toInt<int>>,
+    .soucet = entry<pastFirstRange, Op::add, unsigned, toInt<unsigned>>,
+    .prumer = entry<pastFirstRange, Op::add, unsigned, toMean>,
+    .soucin = entry<pastFirstRange, Op::multiply, unsigned, toInt<unsigned>>,
+};

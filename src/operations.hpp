@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
+// The four operations behind the statistics, the vectors they run on and
+// the width of the long loop, shared by the library's kernels and the
+// benchmark's probe of the L1 limit, so that the probe measures the very
+// operation each statistic performs.
+//
+// Included once per target through foreach_target.hpp, inside the
+// target's namespace with STATISTIKA_TARGET set: each target gets its own
+// copy of every operation, compiled for its own instructions whether or
+// not it is inlined. Hence no include guard.
+
+#ifndef STATISTIKA_INLINE
+#define STATISTIKA_INLINE inline __attribute__((always_inline))
+#endif
+
+enum class Op { smaller, larger, add, multiply };
+
+// a = a op b, for single values and for vectors of them alike. Taken by
+// reference: a wide vector passed by value would be passed differently by
+// each target.
+template <Op op, typename T> STATISTIKA_TARGET STATISTIKA_INLINE void fold(T& a, const T& b)
+{
+    if constexpr (op == Op::smaller) {
+        a = b < a ? b : a;
+    } else if constexpr (op == Op::larger) {
+        a = b > a ? b : a;
+    } else if constexpr (op == Op::add) {
+        a = a + b;
+    } else {
+        a = a * b;
+    }
+}
+
+// Eight 32-bit lanes a vector: two SSE or NEON registers, one AVX2
+// register, or general registers where there is no vector unit.
+constexpr int lanes = 8;
+
+template <typename T> struct VectorOf {
+    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
+    typedef T type __attribute__((vector_size(lanes * sizeof(T))));
+};
+template <typename T> using Vector = typename VectorOf<T>::type;
+
+// Eight vectors in flight in the long loop: enough independent work for
+// two loads and two operations to start every cycle while earlier ones
+// finish.
+constexpr int vectors = 8;
+constexpr int block = lanes * vectors;
