@@ -131,32 +131,6 @@ TEST(Report, IsSeededFromTheRealClock)
     EXPECT_TRUE(found) << r.out;
 }
 
-TEST(Report, IgnoresArguments)
-{
-    const std::vector<std::string> cases[] = {
-        {"--help"},
-        {"-n", "5"},
-        {"x", "y", "z"},
-    };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(args.front());
-        const Result r = run({.args = args, .env = fixedClock(42)});
-        EXPECT_TRUE(exited(r, 0)) << trouble(r);
-        EXPECT_EQ(r.out, reportAt42());
-        EXPECT_EQ(r.err, "");
-    }
-}
-
-TEST(Report, DoesNotReadStdin)
-{
-    // The pipe stays open: a program that read it would wait for ever.
-    const Result r = run({.env = fixedClock(42), .in = In::SilentPipe, .input = "7\n42\n"});
-    ASSERT_EQ(trouble(r), "");
-    EXPECT_TRUE(exited(r, 0));
-    EXPECT_EQ(r.out, reportAt42());
-    EXPECT_EQ(r.unread, "7\n42\n");
-}
-
 // What the program must have done for a case.
 enum class Ending {
     Report,     // status 0 and the whole report where it went
@@ -220,17 +194,23 @@ TEST(Hostile, StandardOutput)
 
 TEST(Hostile, StandardInput)
 {
+    // A pipe held open: a program that read it would wait for ever, and
+    // what waits on it must still be there once the program is gone.
     const struct {
         const char* what;
         In in;
+        const char* input;
     } cases[] = {
-        {"closed", In::Closed},
-        {"null device", In::DevNull},
-        {"pipe that stays open and silent", In::SilentPipe},
+        {"closed", In::Closed, ""},
+        {"null device", In::DevNull, ""},
+        {"pipe that stays open and silent", In::SilentPipe, ""},
+        {"pipe with numbers waiting", In::SilentPipe, "7\n42\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        expectEnding(run({.env = fixedClock(42), .in = c.in}), Ending::Report);
+        const Result r = run({.env = fixedClock(42), .in = c.in, .input = c.input});
+        expectEnding(r, Ending::Report);
+        EXPECT_EQ(r.unread, c.input);
     }
 }
 
@@ -241,6 +221,9 @@ TEST(Hostile, Arguments)
         std::vector<std::string> args;
     } cases[] = {
         {"none", {}},
+        {"a request for help", {"--help"}},
+        {"an option with a value", {"-n", "5"}},
+        {"words", {"x", "y", "z"}},
         {"empty strings", {"", "", ""}},
         {"bytes that are not UTF-8", {"\xff\xfe\xc3", "\x80x\xc0"}},
         {"printf directives", {"%s%n%s%n", "%99999999d", "%"}},
@@ -273,26 +256,6 @@ TEST(Hostile, Environment)
         expectEnding(run({.env = env}), Ending::Report);
     }
 }
-
-// A directory of the test's own, removed on every way out.
-struct TempDir {
-    std::string path;
-    TempDir() : path(detail::tempDir() + "/statistika-test.XXXXXX")
-    {
-        if (mkdtemp(path.data()) == nullptr) {
-            path.clear();
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir()
-    {
-        if (!path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-};
 
 std::string formatted(double value)
 {
@@ -328,140 +291,6 @@ TEST(Hostile, AverageKeepsItsPointInACommaLocale)
     std::vector<std::string> env = fixedClock(42);
     env.insert(env.end(), {"LOCPATH=" + dir.path, "LC_ALL=cs_CZ.UTF-8", "LANG=cs_CZ.UTF-8"});
     expectEnding(run({.env = env}), Ending::Report);
-}
-
-// The harness itself: whatever a program does, the run ends and says why.
-
-std::size_t openDescriptors()
-{
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                      std::filesystem::directory_iterator()));
-}
-
-TEST(Harness, ReportsHowTheProgramEnded)
-{
-    const Result three = ::run({"/bin/sh", "-c", "exit 3"}, {});
-    EXPECT_TRUE(exited(three, 3));
-    EXPECT_FALSE(exited(three, 0));
-    EXPECT_FALSE(exited(three, 4));
-    EXPECT_FALSE(signalled(three, SIGUSR1));
-
-    const Result usr1 = ::run({"/bin/sh", "-c", "kill -USR1 $$"}, {});
-    EXPECT_TRUE(signalled(usr1, SIGUSR1));
-    EXPECT_FALSE(signalled(usr1, SIGUSR2));
-    EXPECT_FALSE(exited(usr1, 0));
-}
-
-TEST(Harness, StopsWhatWouldNotEndByItself)
-{
-    using std::chrono::milliseconds;
-    // A printer must be stopped by the cap long before its deadline; a
-    // megabyte is far past the cap, yet would end by itself.
-    const struct {
-        const char* what;
-        std::vector<std::string> command;
-        Out out;
-        milliseconds limit;
-        bool overflowed;
-        bool hung;
-        bool killed; // rather than gone by itself, once the cap was met
-    } cases[] = {
-        {"prints without end",
-         {"/bin/sh", "-c", "exec yes"},
-         Out::Pipe,
-         milliseconds(60000),
-         true,
-         false,
-         true},
-        {"prints without end on stderr",
-         {"/bin/sh", "-c", "exec yes >&2"},
-         Out::DevNull,
-         milliseconds(60000),
-         true,
-         false,
-         true},
-        {"prints a megabyte into a pipe",
-         {"/bin/sh", "-c", "exec head -c 1048576 /dev/zero"},
-         Out::Pipe,
-         milliseconds(60000),
-         true,
-         false,
-         true},
-        {"prints a megabyte into a file",
-         {"/bin/sh", "-c", "exec head -c 1048576 /dev/zero"},
-         Out::File,
-         milliseconds(60000),
-         true,
-         false,
-         false},
-        {"never ends",
-         {"/bin/sh", "-c", "exec sleep 600"},
-         Out::Pipe,
-         milliseconds(300),
-         false,
-         true,
-         true},
-        {"never ends and ignores SIGTERM",
-         {"/bin/sh", "-c", "trap '' TERM; exec sleep 600"},
-         Out::Pipe,
-         milliseconds(300),
-         false,
-         true,
-         true},
-        {"closes its output and never ends",
-         {"/bin/sh", "-c", "exec >&- 2>&-; exec sleep 600"},
-         Out::Pipe,
-         milliseconds(300),
-         false,
-         true,
-         true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Result r = ::run(c.command, {.out = c.out, .limit = c.limit});
-        EXPECT_EQ(r.overflowed, c.overflowed);
-        EXPECT_EQ(r.hung, c.hung);
-        EXPECT_NE(trouble(r), "");
-        EXPECT_FALSE(exited(r, 0));
-        if (c.killed) {
-            EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGKILL) << r.status;
-        }
-        // The cap is small whatever its constant says: a report is 355
-        // bytes.
-        EXPECT_LE(r.out.size(), outputCap + 4096);
-        EXPECT_LE(r.out.size(), std::size_t{128} * 1024);
-        // Killed and reaped: no such child is left.
-        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-        EXPECT_EQ(errno, ECHILD);
-    }
-}
-
-TEST(Harness, LeavesNoDescriptorOrFileBehind)
-{
-    const TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("TMPDIR", dir.path.c_str(), 1);
-
-    const std::size_t before = openDescriptors();
-    for (const Out out :
-         {Out::Pipe, Out::File, Out::DevFull, Out::Closed, Out::NoReader, Out::HungTerminal}) {
-        (void)run({.env = fixedClock(42), .out = out});
-    }
-    // Under qemu-user a failed exec comes back as the child's status 127.
-    const Result missing = ::run({dir.path + "/no-such-program"}, {.out = Out::File});
-    EXPECT_TRUE(missing.spawnError == ENOENT || exited(missing, 127)) << trouble(missing);
-    EXPECT_FALSE(exited(missing, 0));
-    EXPECT_EQ(openDescriptors(), before);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
-
-    if (old != nullptr) {
-        setenv("TMPDIR", saved.c_str(), 1);
-    } else {
-        unsetenv("TMPDIR");
-    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,90 +192,93 @@ inline bool hungTerminal(Fd& slave)
     return slave.fd >= 0;
 }
 
-} // namespace detail
 
-// command: the program, after whatever must start it (an emulator).
-inline Result run(const std::vector<std::string>& command, const Run& how)
+// Where the program's streams go, and what the harness keeps of them.
+struct Plumbing {
+    Actions actions;
+    Pipe in;
+    Pipe out;
+    Pipe err;
+    Fd terminal;
+    TempFile file;
+};
+
+// Each stage gives 0 or the errno that stopped the run.
+
+inline int connectInput(const Run& how, Plumbing& p)
 {
-    using Clock = std::chrono::steady_clock;
-    Result r;
-    // Ignored here, and so in the child unless reset below; a reader that
-    // goes away must not end the test.
-    std::signal(SIGPIPE, SIG_IGN);
-    detail::Actions fa;
-
-    detail::Pipe in;
     switch (how.in) {
     case In::SilentPipe:
-        if (!in.open()) {
-            r.spawnError = errno;
-            return r;
+        if (!p.in.open()) {
+            return errno;
         }
         if (!how.input.empty()) {
-            (void)!write(in.write.fd, how.input.data(), how.input.size());
+            (void)!write(p.in.write.fd, how.input.data(), how.input.size());
         }
-        posix_spawn_file_actions_adddup2(&fa.a, in.read.fd, 0);
+        posix_spawn_file_actions_adddup2(&p.actions.a, p.in.read.fd, 0);
         break;
     case In::Closed:
-        posix_spawn_file_actions_addclose(&fa.a, 0);
+        posix_spawn_file_actions_addclose(&p.actions.a, 0);
         break;
     case In::DevNull:
-        posix_spawn_file_actions_addopen(&fa.a, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&p.actions.a, 0, "/dev/null", O_RDONLY, 0);
         break;
     }
+    return 0;
+}
 
-    detail::Pipe out;
-    detail::Fd terminal;
-    detail::TempFile file;
+inline int connectOutput(const Run& how, Plumbing& p)
+{
+    posix_spawn_file_actions_t* fa = &p.actions.a;
     switch (how.out) {
     case Out::Pipe:
     case Out::NoReader:
-        if (!out.open()) {
-            r.spawnError = errno;
-            return r;
+        if (!p.out.open()) {
+            return errno;
         }
-        posix_spawn_file_actions_adddup2(&fa.a, out.write.fd, 1);
+        posix_spawn_file_actions_adddup2(fa, p.out.write.fd, 1);
         if (how.out == Out::NoReader) {
-            out.read.reset();
+            p.out.read.reset();
         }
         break;
     case Out::File: {
-        std::string path = detail::tempDir() + "/statistika-test.XXXXXX";
-        const detail::Fd fd(mkostemp(path.data(), O_CLOEXEC));
+        std::string path = tempDir() + "/statistika-test.XXXXXX";
+        const Fd fd(mkostemp(path.data(), O_CLOEXEC));
         if (fd.fd < 0) {
-            r.spawnError = errno;
-            return r;
+            return errno;
         }
-        file.path = path;
-        posix_spawn_file_actions_addopen(&fa.a, 1, file.path.c_str(), O_WRONLY | O_TRUNC, 0);
+        p.file.path = path;
+        posix_spawn_file_actions_addopen(fa, 1, p.file.path.c_str(), O_WRONLY | O_TRUNC, 0);
         break;
     }
     case Out::DevNull:
-        posix_spawn_file_actions_addopen(&fa.a, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(fa, 1, "/dev/null", O_WRONLY, 0);
         break;
     case Out::DevFull:
-        posix_spawn_file_actions_addopen(&fa.a, 1, "/dev/full", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(fa, 1, "/dev/full", O_WRONLY, 0);
         break;
     case Out::Closed:
-        posix_spawn_file_actions_addclose(&fa.a, 1);
+        posix_spawn_file_actions_addclose(fa, 1);
         break;
     case Out::HungTerminal:
-        if (!detail::hungTerminal(terminal)) {
-            r.spawnError = errno != 0 ? errno : ENOTTY;
-            return r;
+        if (!hungTerminal(p.terminal)) {
+            return errno != 0 ? errno : ENOTTY;
         }
-        posix_spawn_file_actions_adddup2(&fa.a, terminal.fd, 1);
+        posix_spawn_file_actions_adddup2(fa, p.terminal.fd, 1);
         break;
     }
-
-    detail::Pipe err;
-    if (!err.open()) {
-        r.spawnError = errno;
-        return r;
+    if (!p.err.open()) {
+        return errno;
     }
-    posix_spawn_file_actions_adddup2(&fa.a, err.write.fd, 2);
+    posix_spawn_file_actions_adddup2(fa, p.err.write.fd, 2);
+    return 0;
+}
 
-    detail::Attributes attr;
+// Starts the program with no signal blocked and SIGPIPE as asked, by
+// name through PATH, as an emulator may be given.
+inline int spawn(const std::vector<std::string>& command, const Run& how, Plumbing& p, pid_t& pid)
+{
+    Attributes attr;
     sigset_t none;
     sigset_t pipe;
     sigemptyset(&none);
@@ -300,20 +304,22 @@ inline Result run(const std::vector<std::string>& command, const Run& how)
     }
     envp.push_back(nullptr);
 
-    pid_t pid = -1;
-    // By name through PATH, as an emulator may be given.
-    const int e =
-        posix_spawnp(&pid, args.front().c_str(), &fa.a, &attr.a, argv.data(), envp.data());
-    // The child holds its own copies now. Our copy of the stdin pipe's
-    // read end stays, to see what was left.
-    out.write.reset();
-    err.write.reset();
-    terminal.reset();
-    if (e != 0) {
-        r.spawnError = e;
-        return r;
-    }
+    const int e = posix_spawnp(&pid, args.front().c_str(), &p.actions.a, &attr.a, argv.data(),
+                               envp.data());
+    // The child holds its own copies now. Ours of the stdin pipe's read
+    // end stays, to see what was left.
+    p.out.write.reset();
+    p.err.write.reset();
+    p.terminal.reset();
+    return e;
+}
 
+// Reads both streams until the program has closed them and is gone, or
+// kills it once it has written too much or outlived its deadline; reaps
+// it either way.
+inline void collect(pid_t pid, const Run& how, Plumbing& p, Result& r)
+{
+    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + how.limit;
     auto stop = [&](bool& why) {
         why = true;
@@ -322,8 +328,8 @@ inline Result run(const std::vector<std::string>& command, const Run& how)
     int status = 0;
     bool reaped = false;
     while (!r.hung && !r.overflowed) {
-        pollfd p[2] = {{out.read.fd, POLLIN, 0}, {err.read.fd, POLLIN, 0}};
-        if (out.read.fd < 0 && err.read.fd < 0) {
+        pollfd polled[2] = {{p.out.read.fd, POLLIN, 0}, {p.err.read.fd, POLLIN, 0}};
+        if (p.out.read.fd < 0 && p.err.read.fd < 0) {
             // Both streams are closed; the program may still run.
             const pid_t w = waitpid(pid, &status, WNOHANG);
             if (w == pid) {
@@ -331,12 +337,12 @@ inline Result run(const std::vector<std::string>& command, const Run& how)
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } else if (poll(p, 2, 50) > 0) {
-            detail::Fd* fds[2] = {&out.read, &err.read};
+        } else if (poll(polled, 2, 50) > 0) {
+            Fd* fds[2] = {&p.out.read, &p.err.read};
             std::string* into[2] = {&r.out, &r.err};
             for (int i = 0; i < 2; i++) {
-                if (fds[i]->fd >= 0 && (p[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
-                    !detail::readSome(fds[i]->fd, *into[i])) {
+                if (fds[i]->fd >= 0 && (polled[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
+                    !readSome(fds[i]->fd, *into[i])) {
                     fds[i]->reset();
                 }
             }
@@ -350,19 +356,68 @@ inline Result run(const std::vector<std::string>& command, const Run& how)
     while (!reaped && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     r.status = status;
+}
 
-    if (in.write.fd >= 0) {
+// What the program left on its stdin pipe, and what it wrote to a file.
+inline void collectLeftovers(Plumbing& p, Result& r)
+{
+    if (p.in.write.fd >= 0) {
         // The program is gone, so with the writer closed the pipe ends
         // where the unread data ends.
-        in.write.reset();
-        detail::drain(in.read.fd, r.unread);
+        p.in.write.reset();
+        drain(p.in.read.fd, r.unread);
     }
-    if (!file.path.empty()) {
-        const detail::Fd fd(open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!p.file.path.empty()) {
+        const Fd fd(open(p.file.path.c_str(), O_RDONLY | O_CLOEXEC));
         if (fd.fd >= 0) {
-            detail::drain(fd.fd, r.out);
+            drain(fd.fd, r.out);
         }
         r.overflowed = r.overflowed || r.out.size() > outputCap;
     }
+}
+
+} // namespace detail
+
+// command: the program, after whatever must start it (an emulator).
+inline Result run(const std::vector<std::string>& command, const Run& how)
+{
+    // Ignored here, and so in the child unless reset at its start; a
+    // reader that goes away must not end the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    Result r;
+    detail::Plumbing p;
+    pid_t pid = -1;
+    r.spawnError = detail::connectInput(how, p);
+    if (r.spawnError == 0) {
+        r.spawnError = detail::connectOutput(how, p);
+    }
+    if (r.spawnError == 0) {
+        r.spawnError = detail::spawn(command, how, p, pid);
+    }
+    if (r.spawnError != 0) {
+        return r;
+    }
+    detail::collect(pid, how, p, r);
+    detail::collectLeftovers(p, r);
     return r;
 }
+
+// A directory of the test's own, removed on every way out.
+struct TempDir {
+    std::string path;
+    TempDir() : path(detail::tempDir() + "/statistika-test.XXXXXX")
+    {
+        if (mkdtemp(path.data()) == nullptr) {
+            path.clear();
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir()
+    {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
