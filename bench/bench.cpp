@@ -17,21 +17,17 @@
 // - and along the curve from 1 to 16 Mi elements (every power of two, and
 //   the program's own 20) against the plain loop and the standard library.
 //
-// After the usual table it prints the ratios against their goals. Speeds
-// are the best of the repetitions, as noise only ever slows a computation
-// down; past the core's own caches they are medians, as the bandwidth of
-// a cache or memory that other cores share swings both ways from moment
-// to moment, and interleaved repetitions meet the same swings.
+// It only measures: bench/report reads its JSON output and prints the
+// ratios against their goals, and draws the curve. Benchmarks are named
+// who/statistic/length/offset.
 
-#include "plain.hpp"
-#include "standard.hpp"
+#include "contenders.hpp"
 #include "statistiky.hpp"
-#include "versions.hpp"
+#include "targets.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,25 +41,15 @@
 
 namespace {
 
-// The probe of the L1 limit, in each version's instructions.
-namespace portable {
-#define STATISTIKA_TARGET
-#include "probe.hpp"
-#undef STATISTIKA_TARGET
-} // namespace portable
-
-#ifdef STATISTIKA_HAVE_AVX2
-namespace avx2 {
-#define STATISTIKA_TARGET __attribute__((target("avx2")))
-#include "probe.hpp"
-#undef STATISTIKA_TARGET
-} // namespace avx2
-#endif
+// The probe of the L1 limit, in each target's instructions.
+#define STATISTIKA_PER_TARGET "probe.hpp"
+#include "foreach_target.hpp"
+#undef STATISTIKA_PER_TARGET
 
 using Probe = int (*)(const int*, int);
 
 struct Probes {
-    unsigned needs; // as the version of the statistics built for the same CPU
+    unsigned needs; // as the target of the statistics built for the same CPU
     Probe smaller;
     Probe larger;
     Probe add;
@@ -72,20 +58,20 @@ struct Probes {
 
 constexpr Probes probes[] = {
 #ifdef STATISTIKA_HAVE_AVX2
-    {statistika::avx2, avx2::smaller, avx2::larger, avx2::add, avx2::multiply},
+    {statistika::cpuAvx2, avx2::smaller, avx2::larger, avx2::add, avx2::multiply},
 #endif
     {0, portable::smaller, portable::larger, portable::add, portable::multiply},
 };
 
-// The probes in the instructions of the version the statistics chose.
+// The probes in the instructions of the target the statistics chose.
 const Probes& chosenProbes()
 {
     for (const Probes& p : probes) {
-        if (p.needs == statistika::chosenVersion().needs) {
+        if (p.needs == statistika::chosenTarget().needs) {
             return p;
         }
     }
-    std::fprintf(stderr, "no probe for the version %s\n", statistika::chosenVersion().name);
+    std::fprintf(stderr, "no probe for the target %s\n", statistika::chosenTarget().name);
     std::exit(1);
 }
 
@@ -194,20 +180,6 @@ const Statistic statistics[] = {
      measure<plain::soucin, 1>, &Probes::multiply},
 };
 
-// Whether n elements outgrow the core's own caches (without a size from
-// the system, only the run out of cache does).
-bool shared(int n)
-{
-    std::int64_t own = 0;
-    for (const auto& c : benchmark::CPUInfo::Get().caches) {
-        if (c.num_sharing <= 1 && c.type != "Instruction") {
-            own = std::max<std::int64_t>(own, c.size);
-        }
-    }
-    const auto bytes = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(int));
-    return own > 0 ? bytes > own : n >= outOfCache;
-}
-
 // 1, 2, 4, ... 16 Mi, and the program's own 20.
 std::vector<int> curve()
 {
@@ -218,11 +190,6 @@ std::vector<int> curve()
     lengths.push_back(programs);
     std::sort(lengths.begin(), lengths.end());
     return lengths;
-}
-
-std::string key(const std::string& who, const std::string& f, int n, int offset)
-{
-    return who + "/" + f + "/" + std::to_string(n) + "/" + std::to_string(offset);
 }
 
 void registerAll()
@@ -259,218 +226,6 @@ void registerAll()
     benchmark::RegisterBenchmark("stream/memchr", stream)->Args({outOfCache, 0});
 }
 
-// Under 1% slower than the plain loop is a tie: timed from a second call
-// site, the plain loop itself comes out that far from its own first
-// timing at most points, and the shortest runs cost only five to seven
-// cycles, so that a twentieth of a cycle is a percent.
-constexpr double tie = 0.01;
-
-// The console table, then each ratio against its goal.
-class Ratios : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const auto c = r.counters.find("bytes_per_second");
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && c != r.counters.end()) {
-                speeds[r.benchmark_name()].push_back(c->second.value);
-            }
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nVersion %s. Speeds are the best of the repetitions; past the per-core "
-                    "caches, their median.\n",
-                    statistika::chosenVersion().name);
-        shortRuns();
-        limits();
-        lengths();
-        std::printf("(! marks a ratio below its goal, or one that could not be measured; = a "
-                    "tie, under %.0f%% below 1.0)\n",
-                    tie * 100);
-    }
-
-  private:
-    // Ours against the plain loop at the same length and alignment, and the
-    // plain loop against itself from a second call site.
-    void shortRuns() const
-    {
-        std::printf("\nShort runs against the plain loop, the worst of the %d alignments\n",
-                    alignments);
-        std::printf("%-8s | %-26s | %-26s | %-14s | %-23s\n", "", "1 to 64 elements, worst",
-                    "65 to 128, worst", "20 elements", "plain against itself");
-        char within[16];
-        std::snprintf(within, sizeof within, "within %.0f%%", tie * 100);
-        std::printf("%-8s | %6s %6s %12s | %6s %6s %12s | %14s | %9s %13s\n", "", "length",
-                    "offset", "ratio", "length", "offset", "ratio", "ratio", within, "range");
-        std::printf("%-8s | %26s | %26s | %14s |\n", "", "goal 1.0 ", "goal 1.0 ", "goal 1.2 ");
-        for (const Statistic& s : statistics) {
-            Worst shortRun;
-            Worst longer;
-            Worst twenty;
-            int points = 0;
-            int close = 0;
-            double low = INFINITY;
-            double high = -INFINITY;
-            for (int n = shortest; n <= longestSwept; n++) {
-                for (int k = 0; k < alignments; k++) {
-                    const double plain = get(key("plain", s.name, n, k));
-                    const double r = get(key("statistiky", s.name, n, k)) / plain;
-                    (n <= longestShort ? shortRun : longer).meet(r, n, k);
-                    if (n == programs) {
-                        twenty.meet(r, n, k);
-                    }
-                    const double c = get(key("control", s.name, n, k)) / plain;
-                    if (c > 0 && std::isfinite(c)) {
-                        points++;
-                        close += std::fabs(c - 1) <= tie ? 1 : 0;
-                        low = std::min(low, c);
-                        high = std::max(high, c);
-                    }
-                }
-            }
-            if (shortRun.length < 0) {
-                continue; // not run
-            }
-            char itself[64] = "-";
-            if (points > 0) {
-                std::snprintf(itself, sizeof itself, "%4d/%-4d %5.2f-%.2fx", close, points, low,
-                              high);
-            }
-            std::printf("%-8s | %s | %s | %14s | %s\n", s.name, worstOf(shortRun).c_str(),
-                        worstOf(longer).c_str(), ratio(twenty.value, 1.2).c_str(), itself);
-        }
-    }
-
-    void limits() const
-    {
-        std::printf("\nGB/s at %d elements in cache, and at %d out of cache\n", inCache,
-                    outOfCache);
-        std::printf("%-8s | %-34s | %-18s | %s\n", "", "in cache, worst alignment",
-                    "standard library", "out of cache");
-        std::printf("%-8s | %8s %8s %6s %9s | %8s %9s | %8s %8s %9s\n", "", "limit", "worst",
-                    "offset", "ratio", "GB/s", "ratio", "GB/s", "memchr", "ratio");
-        std::printf("%-8s | %34s | %18s | %27s\n", "", "goal 0.85 ", "goal 3x ", "goal 0.9 ");
-        const double memchr = median("stream/memchr/16777216/0");
-        for (const Statistic& s : statistics) {
-            Worst worst;
-            for (int k = 0; k < alignments; k++) {
-                worst.meet(get(key("statistiky", s.name, inCache, k)), inCache, k);
-            }
-            const double outside = median(key("statistiky", s.name, outOfCache, 0));
-            if (worst.length < 0 && !(outside > 0)) {
-                continue; // not run
-            }
-            const double probe = get(key("limit", s.name, inCache, 0));
-            const double standard = get(key("standard", s.name, inCache, 0));
-            std::printf("%-8s | %8s %8s %6s %9s | %8s %9s | %8s %8s %9s\n", s.name,
-                        gbs(probe).c_str(), gbs(worst.value).c_str(),
-                        worst.offset < 0 ? "-" : std::to_string(worst.offset).c_str(),
-                        ratio(worst.value / probe, 0.85).c_str(), gbs(standard).c_str(),
-                        ratio(worst.value / standard, 3.0).c_str(), gbs(outside).c_str(),
-                        gbs(memchr).c_str(), ratio(outside / memchr, 0.9).c_str());
-        }
-    }
-
-    // Along the curve, ours against the plain loop, aligned.
-    void lengths() const
-    {
-        std::printf("\nAgainst the plain loop along the lengths, aligned (goal 1.0)\n%9s |",
-                    "length");
-        for (const Statistic& s : statistics) {
-            std::printf(" %9s", s.name);
-        }
-        std::printf("\n");
-        for (const int n : curve()) {
-            std::printf("%9d |", n);
-            for (const Statistic& s : statistics) {
-                const auto at = [&](const char* who) {
-                    const std::string name = key(who, s.name, n, 0);
-                    return shared(n) ? median(name) : get(name);
-                };
-                // Ties as in the short runs, where they are measured.
-                std::printf(" %9s",
-                            ratio(at("statistiky") / at("plain"), 1.0, n <= longestSwept ? tie : 0)
-                                .c_str());
-            }
-            std::printf("\n");
-        }
-    }
-
-    struct Worst {
-        double value = NAN;
-        int length = -1;
-        int offset = -1;
-        void meet(double v, int n, int k)
-        {
-            if (v > 0 && std::isfinite(v) && !(value <= v)) {
-                value = v;
-                length = n;
-                offset = k;
-            }
-        }
-    };
-
-    // Where the worst ratio was, and it against the goal 1.0.
-    static std::string worstOf(const Worst& w)
-    {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%6s %6s %12s",
-                      w.length < 0 ? "-" : std::to_string(w.length).c_str(),
-                      w.offset < 0 ? "-" : std::to_string(w.offset).c_str(),
-                      ratio(w.value, 1.0, tie).c_str());
-        return buf;
-    }
-
-    static std::string gbs(double bytesPerSecond)
-    {
-        if (!(bytesPerSecond > 0) || !std::isfinite(bytesPerSecond)) {
-            return "-";
-        }
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.1f", bytesPerSecond / 1e9);
-        return buf;
-    }
-
-    // A ratio that could not be measured, or came out infinite, meets no
-    // goal; one within `within` below it is a tie.
-    static std::string ratio(double r, double goal, double within = 0)
-    {
-        if (!(r > 0) || !std::isfinite(r)) {
-            return "-     !";
-        }
-        // Cut, not rounded, so that no ratio below its goal reads as met.
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.2fx %s", std::floor(r * 100) / 100,
-                      r >= goal ? " " : (r >= goal - within ? "=" : "!"));
-        return buf;
-    }
-
-    // The fastest repetition; NaN for a benchmark that did not run.
-    double get(const std::string& name) const
-    {
-        const auto i = speeds.find(name);
-        return i != speeds.end() ? *std::max_element(i->second.begin(), i->second.end()) : NAN;
-    }
-
-    double median(const std::string& name) const
-    {
-        const auto i = speeds.find(name);
-        if (i == speeds.end()) {
-            return NAN;
-        }
-        std::vector<double> v = i->second;
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-
-    std::map<std::string, std::vector<double>> speeds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -480,8 +235,8 @@ int main(int argc, char** argv)
         return 1;
     }
     registerAll();
-    Ratios ratios;
-    benchmark::RunSpecifiedBenchmarks(&ratios);
+    benchmark::AddCustomContext("target", statistika::chosenTarget().name);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

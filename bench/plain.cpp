@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
-#include "plain.hpp"
+#include "contenders.hpp"
 
 namespace plain {
 

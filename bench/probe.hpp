@@ -3,23 +3,21 @@
 
 // The L1 limit: a statistic's operation alone, over aligned loads into
 // eight independent vectors, with nothing before or after the loop. Like
-// the library's loop, included once per version inside its namespace,
-// with STATISTIKA_TARGET set; <cstring> comes first.
+// the library's kernels, included once per target through
+// foreach_target.hpp; <cstring> comes first.
 
-#include "fold.hpp"
+#include "operations.hpp"
 
 template <Op op, typename T> STATISTIKA_TARGET STATISTIKA_INLINE T probe(const int* p, int n)
 {
-    // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
-    typedef T Vector __attribute__((vector_size(lanes * sizeof(T))));
     const auto* aligned = static_cast<const int*>(__builtin_assume_aligned(p, 64));
-    Vector v[vectors];
-    for (Vector& e : v) {
-        e = Vector{} + 1;
+    Vector<T> v[vectors];
+    for (Vector<T>& e : v) {
+        e = Vector<T>{} + 1;
     }
     for (int i = 0; i + block <= n; i += block) {
         for (int k = 0; k < vectors; k++) {
-            Vector x;
+            Vector<T> x;
             std::memcpy(&x, aligned + i + lanes * k, sizeof x);
             fold<op>(v[k], x);
         }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
-#include "standard.hpp"
+#include "contenders.hpp"
 
 #include <algorithm>
 #include <functional>

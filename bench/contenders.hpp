@@ -3,6 +3,9 @@
 
 #pragma once
 
+// What a user would write instead of calling ours, each compiled as a
+// user's code would be.
+
 // Each statistic as a plain loop over the elements, the way a user writes
 // it by hand.
 namespace plain {
@@ -14,3 +17,14 @@ double prumer(const int* pole, int pocet);
 int soucin(const int* pole, int pocet);
 
 } // namespace plain
+
+// The standard library's way to each statistic.
+namespace standard {
+
+int minimum(const int* pole, int pocet);
+int maximum(const int* pole, int pocet);
+int soucet(const int* pole, int pocet);
+double prumer(const int* pole, int pocet);
+int soucin(const int* pole, int pocet);
+
+} // namespace standard
