@@ -42,6 +42,7 @@
 namespace {
 
 // The probe of the L1 limit, in each target's instructions.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): an include names its file by a macro
 #define STATISTIKA_PER_TARGET "probe.hpp"
 #include "foreach_target.hpp"
 #undef STATISTIKA_PER_TARGET

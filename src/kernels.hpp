@@ -101,7 +101,7 @@ constexpr auto countedMasks = [] {
 
 STATISTIKA_TARGET STATISTIKA_INLINE const unsigned* countedMask(int counted)
 {
-    return countedMasks.at + 4 * lanes - counted;
+    return countedMasks.at + (4 * lanes - counted);
 }
 
 // a = a op the vector from p on, whose lanes under the mask at held were
@@ -152,7 +152,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
             foldIn<op>(d, nth(p, 3));
         }
     }
-    const int* tail = pole + pocet - back * lanes;
+    const int* tail = pole + (pocet - back * lanes);
     // Of the first vector of the tail, those lanes before `counted`.
     const unsigned* held = countedMask(counted - (pocet - back * lanes));
     if constexpr (back == 1) {
@@ -293,7 +293,8 @@ STATISTIKA_TARGET STATISTIKA_INLINE unsigned product8to16(const int* pole, int p
 // Row 2: the first four in two chains, then the last three, which min and
 // max may meet twice and a sum or a product takes only past the first
 // four.
-template <Op op, typename T> STATISTIKA_TARGET STATISTIKA_INLINE T len4to7(const int* pole, int pocet)
+template <Op op, typename T>
+STATISTIKA_TARGET STATISTIKA_INLINE T len4to7(const int* pole, int pocet)
 {
     assert(pocet >= 4 && pocet <= 7);
 #ifdef __SSE2__
@@ -452,6 +453,7 @@ template <typename T> STATISTIKA_TARGET STATISTIKA_INLINE int toInt(T r, int /*p
     return static_cast<int>(r);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as every finisher, result then count
 STATISTIKA_TARGET STATISTIKA_INLINE double toMean(unsigned sum, int pocet)
 {
     // Under a vector, where the compiler sees that it is, the count is

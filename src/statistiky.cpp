@@ -13,6 +13,7 @@
 
 namespace {
 
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): an include names its file by a macro
 #define STATISTIKA_PER_TARGET "kernels.hpp"
 #include "foreach_target.hpp"
 #undef STATISTIKA_PER_TARGET

@@ -180,8 +180,8 @@ TEST(Harness, CapsWhatItCollectsPastTheCapOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Result r = ::run({"/bin/sh", "-c", "exec head -c " + c.bytes + " /dev/zero"},
-                               {.out = c.out});
+        const Result r =
+            ::run({"/bin/sh", "-c", "exec head -c " + c.bytes + " /dev/zero"}, {.out = c.out});
         EXPECT_EQ(r.overflowed, c.overflowed);
         if (!c.overflowed) {
             EXPECT_TRUE(exited(r, 0)) << trouble(r);

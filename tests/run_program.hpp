@@ -192,7 +192,6 @@ inline bool hungTerminal(Fd& slave)
     return slave.fd >= 0;
 }
 
-
 // Where the program's streams go, and what the harness keeps of them.
 struct Plumbing {
     Actions actions;
@@ -304,8 +303,8 @@ inline int spawn(const std::vector<std::string>& command, const Run& how, Plumbi
     }
     envp.push_back(nullptr);
 
-    const int e = posix_spawnp(&pid, args.front().c_str(), &p.actions.a, &attr.a, argv.data(),
-                               envp.data());
+    const int e =
+        posix_spawnp(&pid, args.front().c_str(), &p.actions.a, &attr.a, argv.data(), envp.data());
     // The child holds its own copies now. Ours of the stdin pipe's read
     // end stays, to see what was left.
     p.out.write.reset();

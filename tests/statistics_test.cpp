@@ -233,7 +233,7 @@ TEST_P(Statistics, AgreeWithA64BitReference)
         // all positive, no 0 that an identity slipped in could pass for
         // the minimum or the maximum.
         const std::function<int()> kinds[] = {
-            [&] { return any(g); },      [&] { return any(g) | 1; }, [&] { return small(g); },
+            [&] { return any(g); },      [&] { return any(g) | 1; },  [&] { return small(g); },
             [&] { return negative(g); }, [&] { return positive(g); },
         };
         for (int kind = 0; kind < static_cast<int>(std::size(kinds)); kind++) {
@@ -367,8 +367,8 @@ TEST(Dispatch, ChoosesTheWidestTargetAPretendCpuRuns)
         {pretend, 1, 0, "both"},
     };
     for (const auto& c : tables) {
-        SCOPED_TRACE(std::string(c.table[0].name) + " of " + std::to_string(c.count) +
-                     ", cpu " + std::to_string(c.cpu));
+        SCOPED_TRACE(std::string(c.table[0].name) + " of " + std::to_string(c.count) + ", cpu " +
+                     std::to_string(c.cpu));
         const Target& t = statistika::choose(c.cpu, c.table, c.count);
         EXPECT_EQ(std::string(t.name), c.chosen);
         EXPECT_LT(&t - c.table, c.count);
