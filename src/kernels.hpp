@@ -86,9 +86,11 @@ template <Op op, typename T, typename V> STATISTIKA_TARGET STATISTIKA_INLINE T a
     }
 }
 
-// The masks of the lanes already counted: from countedMask(s) on, for s
-// from -3 * lanes to 4 * lanes, the first s words are all ones and the
-// rest none.
+// The masks of the lanes already counted: 4 * lanes words of all ones,
+// then as many of none. The vector from element `start` on, when those
+// before `counted` were counted already, takes its mask from
+// countedMasks.at + 4 * lanes + start - counted on. Each use spells that
+// with the constant part first, so that it goes into the address.
 constexpr auto countedMasks = [] {
     struct {
         unsigned at[8 * lanes];
@@ -98,11 +100,6 @@ constexpr auto countedMasks = [] {
     }
     return m;
 }();
-
-STATISTIKA_TARGET STATISTIKA_INLINE const unsigned* countedMask(int counted)
-{
-    return countedMasks.at + (4 * lanes - counted);
-}
 
 // a = a op the vector from p on, whose lanes under the mask at held were
 // counted already.
@@ -152,9 +149,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
             foldIn<op>(d, nth(p, 3));
         }
     }
-    const int* tail = pole + (pocet - back * lanes);
-    // Of the first vector of the tail, those lanes before `counted`.
-    const unsigned* held = countedMask(counted - (pocet - back * lanes));
+    // The tail starts back vectors before the end.
+    const int* tail = nth(pole + pocet, -back);
+    const unsigned* held = nth(countedMasks.at, 4 - back) - counted + pocet;
     if constexpr (back == 1) {
         Vector<T>& last = front == 4 ? d : front == 2 ? b : a;
         foldUncounted<op, T>(last, tail, held);
@@ -269,7 +266,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE unsigned finishProduct(__m128i even)
 STATISTIKA_TARGET STATISTIKA_INLINE unsigned product4to7(const int* pole, int pocet)
 {
     const __m128i x = loadQuarter(pole);
-    const __m128i y = uncountedQuarter(pole + pocet - 4, countedMask(8 - pocet));
+    const __m128i y = uncountedQuarter(pole + pocet - 4, nth(countedMasks.at, 3) + pocet);
     return finishProduct(
         _mm_mul_epu32(_mm_mul_epu32(x, y), _mm_mul_epu32(oddLanes(x), oddLanes(y))));
 }
@@ -278,7 +275,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE unsigned product4to7(const int* pole, int po
 STATISTIKA_TARGET STATISTIKA_INLINE unsigned product8to16(const int* pole, int pocet)
 {
     const int* tail = pole + pocet - lanes;
-    const unsigned* held = countedMask(2 * lanes - pocet);
+    const unsigned* held = nth(countedMasks.at, 2) + pocet;
     const __m128i x0 = loadQuarter(pole);
     const __m128i x1 = loadQuarter(pole + 4);
     const __m128i y0 = uncountedQuarter(tail, held);
@@ -428,7 +425,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len257up(const int* pole, int pocet, T sta
         foldIn<op>(a0, pole + i);
     }
     if (i < pocet) {
-        foldUncounted<op, T>(a1, pole + pocet - lanes, countedMask(lanes - (pocet - i)));
+        foldUncounted<op, T>(a1, pole + pocet - lanes, nth(countedMasks.at, 3) - i + pocet);
     }
 
     // Vectors pairwise, then the lanes of the last one.
