@@ -77,7 +77,6 @@ const Probes& chosenProbes()
 }
 
 constexpr int shortest = 1;
-constexpr int longestShort = 64;
 constexpr int longestSwept = 128; // every length up to here, at every alignment
 constexpr int programs = 20;
 constexpr int inCache = 4 * 1024;
