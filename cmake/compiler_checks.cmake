@@ -2,7 +2,11 @@
 # SPDX-FileCopyrightText: 2026 the statistika authors
 
 # What our targets are compiled with, each part checked against the
-# compiler at hand.
+# compiler at hand, at the language level our sources are compiled at,
+# whatever a parent project asks for its own.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
 
 # Warnings every target of ours is built with, those the compiler knows.
 # Warnings as errors is CMake's own CMAKE_COMPILE_WARNING_AS_ERROR.
@@ -18,12 +22,13 @@ endforeach()
 # The paths the compiler records (debug information) relative to the
 # sources, so that the same sources build to the same bytes in any
 # directory, one with a space in its name too, where a distribution's
-# build flags leave such a map out.
+# build flags leave such a map out. Not in a Debug build, whose debugger
+# must find the sources where they are.
 add_library(statistika_reproducible INTERFACE)
 check_cxx_compiler_flag(-ffile-prefix-map=/=/ STATISTIKA_HAVE_FILE_PREFIX_MAP)
 if(STATISTIKA_HAVE_FILE_PREFIX_MAP)
     target_compile_options(statistika_reproducible INTERFACE
-        "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+        "$<$<NOT:$<CONFIG:Debug>>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>")
 endif()
 
 # Runtime checks; low optimisation keeps their reports readable.

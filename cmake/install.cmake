@@ -9,42 +9,69 @@ if(STATISTIKA_INSTALL)
 endif()
 
 # The library for other projects: the header, the static library, a CMake
-# package (find_package(statistika 1.0) gives statistika::statistiky) and
-# a pkg-config file. Its own component, left out of a plain install, so
-# that the program alone is what cmake --install and the package install.
+# package (find_package(statistika 1.0) gives statistika::statistiky),
+# also from this build tree, and a pkg-config file. In a build of our own
+# its own component, left out of a plain install, so that the program
+# alone is what cmake --install and the package install; a parent that
+# asks for it installs it with its own.
 if(STATISTIKA_INSTALL_LIBRARY)
     include(CMakePackageConfigHelpers)
+    set(on_request "")
+    if(PROJECT_IS_TOP_LEVEL)
+        set(on_request EXCLUDE_FROM_ALL)
+    endif()
     set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/statistika)
     install(TARGETS statistika_statistiky EXPORT statistikaTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library EXCLUDE_FROM_ALL)
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library ${on_request})
     install(FILES include/statistiky.hpp
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library EXCLUDE_FROM_ALL)
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library ${on_request})
     install(EXPORT statistikaTargets NAMESPACE statistika:: DESTINATION ${package_dir}
-        COMPONENT library EXCLUDE_FROM_ALL)
+        COMPONENT library ${on_request})
+    # The build tree's package names what the library links privately for
+    # its own compilation too, as link-only requirements.
+    export(TARGETS statistika_statistiky statistika_internals statistika_warnings
+        statistika_reproducible statistika_sanitizers statistika_hardening_library
+        NAMESPACE statistika:: FILE statistikaTargets.cmake)
     configure_package_config_file(cmake/statistikaConfig.cmake.in statistikaConfig.cmake
         INSTALL_DESTINATION ${package_dir})
     write_basic_package_version_file(statistikaConfigVersion.cmake
         COMPATIBILITY SameMajorVersion)
-    # A pkg-config file with paths relative to where it is found.
-    file(RELATIVE_PATH pc_to_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
-    string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
-    set(pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
-    set(pc_libdir "${CMAKE_INSTALL_LIBDIR}")
-    if(NOT IS_ABSOLUTE "${pc_includedir}")
-        set(pc_includedir "\${prefix}/${pc_includedir}")
+    install(FILES ${PROJECT_BINARY_DIR}/statistikaConfig.cmake
+        ${PROJECT_BINARY_DIR}/statistikaConfigVersion.cmake
+        DESTINATION ${package_dir} COMPONENT library ${on_request})
+
+    # The pkg-config file: relocatable, its prefix found from where the
+    # file is, where the library's directory is relative; else naming the
+    # prefix it was installed to. Absolute directories stand as they are.
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+        set(pc_prefix "@pc_prefix@") # filled in at install time
+    else()
+        file(RELATIVE_PATH pc_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+        string(REGEX REPLACE "/$" "" pc_prefix "\${pcfiledir}/${pc_prefix}")
     endif()
-    if(NOT IS_ABSOLUTE "${pc_libdir}")
-        set(pc_libdir "\${prefix}/${pc_libdir}")
-    endif()
+    foreach(dir INCLUDEDIR LIBDIR)
+        string(TOLOWER "pc_${dir}" pc_dir)
+        set(${pc_dir} "${CMAKE_INSTALL_${dir}}")
+        if(NOT IS_ABSOLUTE "${${pc_dir}}")
+            set(${pc_dir} "\${prefix}/${${pc_dir}}")
+        endif()
+    endforeach()
     set(pc_link_options "")
     if(STATISTIKA_SANITIZE)
         list(JOIN sanitizers " " pc_link_options)
         string(PREPEND pc_link_options " ")
     endif()
     configure_file(cmake/statistika.pc.in statistika.pc @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/statistikaConfig.cmake
-        ${PROJECT_BINARY_DIR}/statistikaConfigVersion.cmake
-        DESTINATION ${package_dir} COMPONENT library EXCLUDE_FROM_ALL)
-    install(FILES ${PROJECT_BINARY_DIR}/statistika.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library EXCLUDE_FROM_ALL)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+        install(CODE "
+            set(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+            configure_file(\"${PROJECT_BINARY_DIR}/statistika.pc\"
+                \"${PROJECT_BINARY_DIR}/installed/statistika.pc\" @ONLY)"
+            COMPONENT library ${on_request})
+        install(FILES ${PROJECT_BINARY_DIR}/installed/statistika.pc
+            DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library ${on_request})
+    else()
+        install(FILES ${PROJECT_BINARY_DIR}/statistika.pc
+            DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library ${on_request})
+    endif()
 endif()

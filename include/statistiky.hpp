@@ -3,10 +3,19 @@
 
 #pragma once
 
-// Statistics of the first pocet elements of pole. The caller keeps at least
-// pocet elements readable, and at least one for minimum and maximum, which
-// read the first element whatever pocet is. Sums and products wrap around
-// in 32 bits.
+// Statistics of the first pocet elements of pole, which the caller keeps
+// readable. minimum and maximum read the first element whatever pocet is,
+// so there must be one even for a pocet of 0 or below.
+//
+//   minimum  the least element; for pocet 0 and below, the first element
+//   maximum  the greatest element; for pocet 0 and below, the first element
+//   soucet   the sum, wrapping around in 32 bits (two's complement); for
+//            pocet 0 and below, 0
+//   prumer   that wrapped sum divided by pocet, as a double, so that
+//            prumer({INT_MAX, 1}, 2) is -1073741824.0; for pocet 0, NaN;
+//            below 0, -0.0
+//   soucin   the product, wrapping around in 32 bits; for pocet 0 and
+//            below, 1
 
 int minimum(const int* pole, int pocet);
 int maximum(const int* pole, int pocet);

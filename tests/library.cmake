@@ -2,10 +2,11 @@
 # SPDX-FileCopyrightText: 2026 the statistika authors
 
 # Installs the library alone into a fresh prefix, and builds and runs a
-# small program against it, found by CMake's package and by pkg-config.
-# cmake -DBUILD=dir -DCONFIG=Release -DCONSUMER=dir -DWORK=dir -DGENERATOR=name -DCXX=compiler
-#       -DTOOLCHAIN=file "-DTOOLCHAIN_SETTINGS=-Dname=value;..." -DEMULATOR=command -DSUFFIX=.exe
-#       -DPKG_CONFIG=program -P library.cmake
+# small program against it, found by CMake's package and by pkg-config;
+# and against the build tree, uninstalled.
+# cmake -DSOURCE=dir -DBUILD=dir -DCONFIG=Release -DCONSUMER=dir -DWORK=dir -DGENERATOR=name
+#       -DCXX=compiler -DTOOLCHAIN=file "-DTOOLCHAIN_SETTINGS=-Dname=value;..."
+#       -DEMULATOR=command -DSUFFIX=.exe -DPKG_CONFIG=program -P library.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
@@ -46,24 +47,63 @@ if(NOT output STREQUAL "21\n")
     fail("the consumer found by CMake printed ${output}")
 endif()
 
-# By pkg-config, where there is one, with the compiler alone.
+# From our build tree, uninstalled, in the configuration built.
+run("configuring the consumer of the build tree" "${CMAKE_COMMAND}" -S "${CONSUMER}"
+    -B "${WORK}/build-tree" -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}"
+    "-DCMAKE_BUILD_TYPE=${CONFIG}" "-Dstatistika_DIR=${BUILD}")
+run("building the consumer of the build tree" "${CMAKE_COMMAND}" --build "${WORK}/build-tree")
+run("running the consumer of the build tree" ${EMULATOR} "${WORK}/build-tree/consumer${SUFFIX}")
+string(REPLACE "\r\n" "\n" output "${output}")
+if(NOT output STREQUAL "21\n")
+    fail("the consumer of the build tree printed ${output}")
+endif()
+
+# By pkg-config, where there is one, with the compiler alone: the file
+# says where the header is, also once the prefix has moved, and the
+# program builds and runs with what it says.
+function(pkg_config_consumer what pc_dir includedir)
+    set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+    set(ENV{PKG_CONFIG_LIBDIR} "${pc_dir}")
+    run("asking pkg-config (${what})" "${PKG_CONFIG}" --cflags-only-I statistika)
+    string(STRIP "${output}" cflags)
+    string(REGEX REPLACE "^-I" "" given "${cflags}")
+    file(REAL_PATH "${given}" given)
+    file(REAL_PATH "${includedir}" expected)
+    if(NOT given STREQUAL expected)
+        fail("pkg-config (${what}) gives ${cflags}, not -I${includedir}")
+    endif()
+    run("asking pkg-config (${what})" "${PKG_CONFIG}" --cflags --libs statistika)
+    string(STRIP "${output}" flags)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    string(MAKE_C_IDENTIFIER "${what}" name)
+    run("compiling against the pkg-config flags (${what})" "${CXX}"
+        "${CONSUMER}/../parent/main.cpp" ${flags} -o "${WORK}/pc-${name}${SUFFIX}")
+    run("running the pkg-config consumer (${what})" ${EMULATOR} "${WORK}/pc-${name}${SUFFIX}")
+    string(REPLACE "\r\n" "\n" output "${output}")
+    if(NOT output STREQUAL "21\n")
+        fail("the consumer found by pkg-config (${what}) printed ${output}")
+    endif()
+endfunction()
+
 if(PKG_CONFIG)
     list(FILTER installed INCLUDE REGEX "/pkgconfig/statistika\\.pc$")
     if(NOT installed)
         fail("no pkg-config file was installed")
     endif()
-    get_filename_component(pc_dir "${prefix}/${installed}" DIRECTORY)
-    set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
-    set(ENV{PKG_CONFIG_LIBDIR} "${pc_dir}")
-    run("asking pkg-config" "${PKG_CONFIG}" --cflags --libs statistika)
-    string(STRIP "${output}" flags)
-    separate_arguments(flags UNIX_COMMAND "${flags}")
-    run("compiling against the pkg-config flags" "${CXX}" "${CONSUMER}/../parent/main.cpp"
-        ${flags} -o "${WORK}/pc-consumer${SUFFIX}")
-    run("running the pkg-config consumer" ${EMULATOR} "${WORK}/pc-consumer${SUFFIX}")
-    string(REPLACE "\r\n" "\n" output "${output}")
-    if(NOT output STREQUAL "21\n")
-        fail("the consumer found by pkg-config printed ${output}")
-    endif()
+    get_filename_component(pc_dir "${installed}" DIRECTORY)
+    pkg_config_consumer("installed" "${prefix}/${pc_dir}" "${prefix}/include")
+    file(COPY "${prefix}/" DESTINATION "${WORK}/moved")
+    pkg_config_consumer("moved" "${WORK}/moved/${pc_dir}" "${WORK}/moved/include")
+
+    # Installed into an absolute library directory, outside the prefix.
+    set(libdir "${WORK}/absolute/lib64")
+    run("configuring ours with an absolute library directory" "${CMAKE_COMMAND}" -S "${SOURCE}"
+        -B "${WORK}/absolute/build" -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}"
+        -DCMAKE_BUILD_TYPE=Release -DSTATISTIKA_BUILD_TESTS=OFF "-DCMAKE_INSTALL_LIBDIR=${libdir}")
+    run("building ours with an absolute library directory" "${CMAKE_COMMAND}"
+        --build "${WORK}/absolute/build" --target statistika_statistiky)
+    run("installing ours with an absolute library directory" "${CMAKE_COMMAND}"
+        --install "${WORK}/absolute/build" --component library --prefix "${WORK}/absolute/prefix")
+    pkg_config_consumer("absolute libdir" "${libdir}/pkgconfig" "${WORK}/absolute/prefix/include")
 endif()
 file(REMOVE_RECURSE "${WORK}")

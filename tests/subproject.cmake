@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 the statistika authors
 
-# Configures, builds and runs a parent project that adds this one as a
-# subdirectory, and checks that the parent keeps what is its own.
-# cmake -DSOURCE=dir -DPARENT=dir -DWORK=dir -DGENERATOR=name -DCXX=compiler -DTOOLCHAIN=file
-#       "-DTOOLCHAIN_SETTINGS=-Dname=value;..."
-#       -DEMULATOR=command -DSUFFIX=.exe -P subproject.cmake
+# Configures, builds and installs a parent project that adds this one as a
+# subdirectory, once for each case below, and checks that the parent keeps
+# what is its own and installs what it asked of ours with a plain install.
+# cmake -DSOURCE=dir -DPARENT=dir -DCONSUMER=dir -DWORK=dir -DGENERATOR=name -DCXX=compiler
+#       -DTOOLCHAIN=file "-DTOOLCHAIN_SETTINGS=-Dname=value;..." -DEMULATOR=command
+#       -DSUFFIX=.exe -DGDB=program -P subproject.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
@@ -16,93 +17,172 @@ foreach(flags CFLAGS CXXFLAGS CPPFLAGS LDFLAGS)
     unset(ENV{${flags}})
 endforeach()
 
-file(REMOVE_RECURSE "${WORK}" "${WORK}-bare")
 set(toolchain "")
 if(TOOLCHAIN)
     set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" ${TOOLCHAIN_SETTINGS})
 endif()
-run("configuring the parent" "${CMAKE_COMMAND}" -S "${PARENT}" -B "${WORK}" -G "${GENERATOR}"
-    ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Debug
-    "-DSTATISTIKA_SOURCE=${SOURCE}" -DSTATISTIKA_INSTALL_LIBRARY=ON)
-run("building the parent" "${CMAKE_COMMAND}" --build "${WORK}")
+set(strict "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror")
 
-# What we add to the parent's cache, against the same parent without us,
-# carries our prefix or is CMake's own.
-file(WRITE "${WORK}-bare/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+# Each case: the parent's settings, and what of ours its plain install
+# must hold. The first is looked at closest: nothing of ours may reach it.
+set(cases library program both neither)
+set(library_settings -DCMAKE_BUILD_TYPE=Debug -DSTATISTIKA_INSTALL_LIBRARY=ON)
+set(library_installs library)
+# An old language level and warnings as errors: our checks and sources
+# must not care.
+set(program_settings -DCMAKE_BUILD_TYPE=Debug -DSTATISTIKA_INSTALL=ON
+    -DCMAKE_CXX_STANDARD=98 ${strict})
+set(program_installs program)
+set(both_settings -DCMAKE_BUILD_TYPE=Release -DSTATISTIKA_INSTALL=ON
+    -DSTATISTIKA_INSTALL_LIBRARY=ON -DCMAKE_CXX_STANDARD=17 ${strict})
+set(both_installs program library)
+set(neither_settings -DCMAKE_BUILD_TYPE=Release)
+set(neither_installs "")
+
+# What the first case's parent, without us, keeps in its cache.
+function(bare_cache into)
+    set(bare "${WORK}/bare")
+    file(WRITE "${bare}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(parent LANGUAGES CXX)
 include(CTest)
 set(CPACK_PACKAGE_NAME parent-package)
 include(CPack)
 ")
-run("configuring the parent without us" "${CMAKE_COMMAND}" -S "${WORK}-bare" -B "${WORK}-bare/build"
-    -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Debug)
-file(STRINGS "${WORK}/CMakeCache.txt" with REGEX "^[A-Za-z_][A-Za-z0-9_-]*:")
-file(STRINGS "${WORK}-bare/build/CMakeCache.txt" without REGEX "^[A-Za-z_][A-Za-z0-9_-]*:")
-list(TRANSFORM with REPLACE ":.*" "")
-list(TRANSFORM without REPLACE ":.*" "")
-list(REMOVE_ITEM with ${without})
-foreach(entry IN LISTS with)
-    if(NOT entry MATCHES "^(STATISTIKA_|statistika_|CMAKE_|_)")
-        fail("our build left ${entry} in the parent's cache")
-    endif()
-endforeach()
-file(REMOVE_RECURSE "${WORK}-bare")
+    run("configuring the parent without us" "${CMAKE_COMMAND}" -S "${bare}" -B "${bare}/build"
+        -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Debug)
+    file(STRINGS "${bare}/build/CMakeCache.txt" entries REGEX "^[A-Za-z_][A-Za-z0-9_-]*:")
+    list(TRANSFORM entries REPLACE ":.*" "")
+    set(${into} "${entries}" PARENT_SCOPE)
+endfunction()
 
-# Our program only on request.
-file(GLOB_RECURSE ours "${WORK}/statistika/statistika${SUFFIX}")
-if(ours)
-    fail("the parent's build built our program: ${ours}")
-endif()
-
-# None of our build options on the parent's own command lines: its
-# object and its program.
-if(GENERATOR MATCHES "Ninja")
-    run("listing the parent's commands" "${CMAKE_COMMAND}" --build "${WORK}" -- -t commands parent)
-    string(REPLACE "\n" ";" commands "${output}")
-    list(FILTER commands INCLUDE REGEX "parent\\.dir|-o parent")
-else()
-    file(GLOB_RECURSE files "${WORK}/CMakeFiles/parent.dir/*.txt" "${WORK}/CMakeFiles/parent.dir/flags.make")
-    set(commands "")
-    foreach(file IN LISTS files)
-        file(READ "${file}" text)
-        list(APPEND commands "${text}")
+# The first case: our cache entries, options, tests and program stay ours.
+function(check_nothing_leaks build)
+    bare_cache(without)
+    file(STRINGS "${build}/CMakeCache.txt" with REGEX "^[A-Za-z_][A-Za-z0-9_-]*:")
+    list(TRANSFORM with REPLACE ":.*" "")
+    list(REMOVE_ITEM with ${without})
+    foreach(entry IN LISTS with)
+        if(NOT entry MATCHES "^(STATISTIKA_|statistika_|CMAKE_|_)")
+            fail("our build left ${entry} in the parent's cache")
+        endif()
     endforeach()
-endif()
-if(NOT commands)
-    fail("no command line of the parent's own was found")
-endif()
-foreach(command IN LISTS commands)
-    if(command MATCHES "relro|-z,now|noexecstack|stack-protector|stack-clash|cf-protection|as-needed|sanitize|FORTIFY|-Wconversion|-Wshadow")
-        fail("one of our options reached the parent: ${CMAKE_MATCH_0} in\n${command}")
+
+    # Our program only on request.
+    file(GLOB_RECURSE ours "${build}/statistika/statistika${SUFFIX}")
+    if(ours)
+        fail("the parent's build built our program: ${ours}")
+    endif()
+
+    # None of our build options on the parent's own command lines: its
+    # object and its program.
+    if(GENERATOR MATCHES "Ninja")
+        run("listing the parent's commands" "${CMAKE_COMMAND}" --build "${build}"
+            -- -t commands parent)
+        string(REPLACE "\n" ";" commands "${output}")
+        list(FILTER commands INCLUDE REGEX "parent\\.dir|-o parent")
+    else()
+        file(GLOB_RECURSE files "${build}/CMakeFiles/parent.dir/*.txt"
+            "${build}/CMakeFiles/parent.dir/flags.make")
+        set(commands "")
+        foreach(file IN LISTS files)
+            file(READ "${file}" text)
+            list(APPEND commands "${text}")
+        endforeach()
+    endif()
+    if(NOT commands)
+        fail("no command line of the parent's own was found")
+    endif()
+    foreach(command IN LISTS commands)
+        if(command MATCHES "relro|-z,now|noexecstack|stack-protector|stack-clash|cf-protection|as-needed|sanitize|FORTIFY|-Wconversion|-Wshadow")
+            fail("one of our options reached the parent: ${CMAKE_MATCH_0} in\n${command}")
+        endif()
+    endforeach()
+
+    file(STRINGS "${build}/CMakeCache.txt" build_type REGEX "^CMAKE_BUILD_TYPE:")
+    if(NOT build_type STREQUAL "CMAKE_BUILD_TYPE:STRING=Debug")
+        fail("the parent's build type became ${build_type}")
+    endif()
+    file(STRINGS "${build}/CPackConfig.cmake" package_name REGEX "CPACK_PACKAGE_NAME ")
+    if(NOT package_name MATCHES "\"parent-package\"")
+        fail("the parent's package is named ${package_name}")
+    endif()
+
+    # Only the parent's own test: ours stay out of its tree.
+    run("listing the parent's tests" "${CMAKE_CTEST_COMMAND}" --test-dir "${build}" -N)
+    if(NOT output MATCHES "parent\\.Runs" OR NOT output MATCHES "Total Tests: 1\n")
+        fail("the parent's tree holds other tests:\n${output}")
+    endif()
+
+    # A debugger finds our sources in the parent's Debug build.
+    if(GDB AND NOT TOOLCHAIN)
+        run("listing soucet in gdb" "${GDB}" -batch -ex "list soucet" "${build}/parent${SUFFIX}")
+        if(NOT output MATCHES "soucet\\(const int\\* pole, int pocet\\)")
+            fail("gdb does not show our source of soucet:\n${output}")
+        endif()
+    endif()
+endfunction()
+
+function(expect_output what expected)
+    string(REPLACE "\r\n" "\n" printed "${output}")
+    if(NOT printed STREQUAL expected)
+        fail("${what} printed ${printed}")
+    endif()
+endfunction()
+
+foreach(case IN LISTS cases)
+    set(build "${WORK}/${case}")
+    set(prefix "${WORK}/${case}-prefix")
+    file(REMOVE_RECURSE "${build}" "${prefix}")
+    run("configuring the parent (${case})" "${CMAKE_COMMAND}" -S "${PARENT}" -B "${build}"
+        -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}"
+        "-DSTATISTIKA_SOURCE=${SOURCE}" ${${case}_settings})
+    run("building the parent (${case})" "${CMAKE_COMMAND}" --build "${build}")
+    if(case STREQUAL "library")
+        check_nothing_leaks("${build}")
+    endif()
+    run("running the parent (${case})" ${EMULATOR} "${build}/parent${SUFFIX}")
+    expect_output("the parent's call of soucet (${case})" "21\n")
+
+    # One plain install: whatever was asked of ours goes with the parent's.
+    run("installing the parent (${case})" "${CMAKE_COMMAND}" --install "${build}"
+        --prefix "${prefix}")
+    file(GLOB_RECURSE installed RELATIVE "${prefix}" "${prefix}/*")
+    set(ours "${installed}")
+    list(FILTER ours INCLUDE REGEX "statistik")
+    set(program bin/statistika${SUFFIX})
+    if("program" IN_LIST ${case}_installs)
+        if(NOT program IN_LIST installed OR NOT ours MATCHES "man1/statistika\\.1")
+            fail("the parent (${case}) did not install our program and its page: ${installed}")
+        endif()
+        run("running our installed program (${case})" ${EMULATOR} "${prefix}/${program}")
+        if(NOT output MATCHES "^Generovane prvky pole\r?\n")
+            fail("our program installed by the parent (${case}) printed ${output}")
+        endif()
+    elseif(program IN_LIST installed OR ours MATCHES "man1")
+        fail("the parent (${case}) installed our program unasked: ${installed}")
+    endif()
+    if("library" IN_LIST ${case}_installs)
+        if(NOT "include/statistiky.hpp" IN_LIST installed
+                OR NOT "lib/cmake/parent/parentTargets.cmake" IN_LIST installed)
+            fail("the parent (${case}) did not install its package with our library: ${installed}")
+        endif()
+        # The parent's installed package works: its library, which links
+        # ours, found and linked by a project of someone else's.
+        set(package_dir "${ours}")
+        list(FILTER package_dir INCLUDE REGEX "/statistikaConfig\\.cmake$")
+        get_filename_component(package_dir "${prefix}/${package_dir}" DIRECTORY)
+        run("configuring a consumer of the parent (${case})" "${CMAKE_COMMAND}"
+            -S "${CONSUMER}" -B "${build}-consumer" -G "${GENERATOR}" ${toolchain}
+            "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Release
+            "-DCMAKE_PREFIX_PATH=${prefix}" "-Dstatistika_DIR=${package_dir}"
+            "-DPARENT_PACKAGE=${prefix}/lib/cmake/parent")
+        run("building a consumer of the parent (${case})" "${CMAKE_COMMAND}"
+            --build "${build}-consumer")
+        run("running a consumer of the parent (${case})" ${EMULATOR}
+            "${build}-consumer/parent_consumer${SUFFIX}")
+        expect_output("the parent's installed library (${case})" "21\n")
+    elseif(ours MATCHES "statistiky")
+        fail("the parent (${case}) installed our library unasked: ${installed}")
     endif()
 endforeach()
-
-# The parent installs its library, exported, and our library beside it.
-run("installing the parent" "${CMAKE_COMMAND}" --install "${WORK}" --prefix "${WORK}/prefix")
-run("installing our library in the parent" "${CMAKE_COMMAND}" --install "${WORK}"
-    --prefix "${WORK}/prefix" --component library)
-if(NOT EXISTS "${WORK}/prefix/lib/cmake/parent/parentTargets.cmake")
-    fail("the parent's export was not installed")
-endif()
-
-file(STRINGS "${WORK}/CMakeCache.txt" build_type REGEX "^CMAKE_BUILD_TYPE:")
-if(NOT build_type STREQUAL "CMAKE_BUILD_TYPE:STRING=Debug")
-    fail("the parent's build type became ${build_type}")
-endif()
-file(STRINGS "${WORK}/CPackConfig.cmake" package_name REGEX "CPACK_PACKAGE_NAME ")
-if(NOT package_name MATCHES "\"parent-package\"")
-    fail("the parent's package is named ${package_name}")
-endif()
-
-# Only the parent's own test: ours stay out of its tree.
-run("listing the parent's tests" "${CMAKE_CTEST_COMMAND}" --test-dir "${WORK}" -N)
-if(NOT output MATCHES "parent\\.Runs" OR NOT output MATCHES "Total Tests: 1\n")
-    fail("the parent's tree holds other tests:\n${output}")
-endif()
-
-run("running the parent" ${EMULATOR} "${WORK}/parent${SUFFIX}")
-string(REPLACE "\r\n" "\n" output "${output}")
-if(NOT output STREQUAL "21\n")
-    fail("the parent's call of soucet printed ${output}")
-endif()
 file(REMOVE_RECURSE "${WORK}")
