@@ -60,5 +60,9 @@ endif()
 # AVX2 and ask the CPU whether it has it.
 check_cxx_source_compiles([[
 __attribute__((target("avx2"))) static int wide(int x) { return x + 1; }
-int main() { return __builtin_cpu_supports("avx2") ? wide(0) : 0; }
+int main()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? wide(0) : 0;
+}
 ]] STATISTIKA_HAVE_AVX2)

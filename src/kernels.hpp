@@ -450,13 +450,16 @@ template <typename T> STATISTIKA_TARGET STATISTIKA_INLINE int toInt(T r, int /*p
     return static_cast<int>(r);
 }
 
+// Under a vector, where the compiler sees that it is, the count is read
+// rather than converted; a target's entries, which serve longer runs
+// only, convert it.
+template <bool mayBeShort>
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as every finisher, result then count
 STATISTIKA_TARGET STATISTIKA_INLINE double toMean(unsigned sum, int pocet)
 {
-    // Under a vector, where the compiler sees that it is, the count is
-    // read rather than converted.
-    const double count = static_cast<unsigned>(pocet) < lanes ? shortMasks.counts[pocet]
-                                                              : static_cast<double>(pocet);
+    const double count = mayBeShort && static_cast<unsigned>(pocet) < lanes
+                             ? shortMasks.counts[pocet]
+                             : static_cast<double>(pocet);
     return static_cast<double>(static_cast<int>(sum)) / count;
 }
 
@@ -507,6 +510,6 @@ constexpr statistika::Entries entries = {
     .minimum = entry<pastFirstRange, Op::smaller, int, toInt<int>>,
     .maximum = entry<pastFirstRange, Op::larger, int, toInt<int>>,
     .soucet = entry<pastFirstRange, Op::add, unsigned, toInt<unsigned>>,
-    .prumer = entry<pastFirstRange, Op::add, unsigned, toMean>,
+    .prumer = entry<pastFirstRange, Op::add, unsigned, toMean<false>>,
     .soucin = entry<pastFirstRange, Op::multiply, unsigned, toInt<unsigned>>,
 };

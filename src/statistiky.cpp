@@ -128,6 +128,9 @@ unsigned cpuFeatures()
 {
     unsigned features = 0;
 #ifdef STATISTIKA_HAVE_AVX2
+    // Asked now, not as the runtime's constructor found it: a first call
+    // may come before any constructor has run.
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {
         features |= cpuAvx2;
     }
@@ -184,7 +187,7 @@ __attribute__((aligned(64))) int soucet(const int* pole, int pocet)
 __attribute__((aligned(64))) double prumer(const int* pole, int pocet)
 {
     using portable::Op;
-    return statistic<Op::add, unsigned, &Entries::prumer, portable::toMean>(pole, pocet, 0U);
+    return statistic<Op::add, unsigned, &Entries::prumer, portable::toMean<true>>(pole, pocet, 0U);
 }
 
 __attribute__((aligned(64))) int soucin(const int* pole, int pocet)

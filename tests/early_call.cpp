@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the statistika authors
+
+// The first call of a statistic from before every constructor, the C
+// runtime's and the compiler runtime's included: it must choose the target
+// a later call would.
+
+#include "statistiky.hpp"
+#include "targets.hpp"
+
+#include <cstdio>
+
+namespace {
+
+const statistika::Target* chosenEarly = nullptr; // NOLINT(*-avoid-non-const-global-variables)
+int earlySum = 0;                                // NOLINT(*-avoid-non-const-global-variables)
+
+void callEarly(int /*argc*/, char** /*argv*/, char** /*envp*/)
+{
+    // Past the first range, so that the call chooses.
+    int pole[statistika::longestFirstRange + 8];
+    int expected = 0;
+    for (int i = 0; i < static_cast<int>(sizeof pole / sizeof pole[0]); i++) {
+        pole[i] = i;
+        expected += i;
+    }
+    earlySum = soucet(pole, static_cast<int>(sizeof pole / sizeof pole[0])) - expected;
+    chosenEarly = &statistika::chosenTarget();
+}
+
+} // namespace
+
+// The loader runs these before any constructor.
+// NOLINTNEXTLINE(*-avoid-non-const-global-variables): the loader reads it
+__attribute__((section(".preinit_array"), used)) void (*const early)(int, char**,
+                                                                     char**) = callEarly;
+
+int main()
+{
+    const statistika::Target& right = statistika::choose(
+        statistika::cpuFeatures(), statistika::targets(), statistika::targetCount());
+    std::printf("chosen before the constructors: %s; chosen now: %s\n",
+                chosenEarly != nullptr ? chosenEarly->name : "nothing", right.name);
+    return chosenEarly == &right && earlySum == 0 ? 0 : 1;
+}
