@@ -31,6 +31,25 @@ if(STATISTIKA_HAVE_FILE_PREFIX_MAP)
         "$<$<NOT:$<CONFIG:Debug>>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>")
 endif()
 
+# A 64-bit time_t, so that the program's clock is right past 2038: where
+# the C library's is narrower (glibc on 32-bit machines), the one it
+# offers under _TIME_BITS=64, which wants _FILE_OFFSET_BITS=64 with it.
+add_library(statistika_time64 INTERFACE)
+set(time64_probe [[
+#include <ctime>
+static_assert(sizeof(std::time_t) >= 8, "a 32-bit time_t");
+int main() { return 0; }
+]])
+check_cxx_source_compiles("${time64_probe}" STATISTIKA_TIME_T_64)
+if(NOT STATISTIKA_TIME_T_64)
+    set(CMAKE_REQUIRED_DEFINITIONS -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64)
+    check_cxx_source_compiles("${time64_probe}" STATISTIKA_TIME_T_64_BY_TIME_BITS)
+    unset(CMAKE_REQUIRED_DEFINITIONS)
+    if(STATISTIKA_TIME_T_64_BY_TIME_BITS)
+        target_compile_definitions(statistika_time64 INTERFACE _TIME_BITS=64 _FILE_OFFSET_BITS=64)
+    endif()
+endif()
+
 # Runtime checks; low optimisation keeps their reports readable.
 add_library(statistika_sanitizers INTERFACE)
 set(sanitizers -fsanitize=address,undefined)
