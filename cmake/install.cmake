@@ -42,7 +42,8 @@ if(STATISTIKA_INSTALL_LIBRARY)
 
     # The pkg-config file: relocatable, its prefix found from where the
     # file is, where the library's directory is relative; else naming the
-    # prefix it was installed to. Absolute directories stand as they are.
+    # prefix it was installed to. Absolute directories stand as they are,
+    # each space escaped, as pkg-config reads them.
     if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
         set(pc_prefix "@pc_prefix@") # filled in at install time
     else()
@@ -52,7 +53,9 @@ if(STATISTIKA_INSTALL_LIBRARY)
     foreach(dir INCLUDEDIR LIBDIR)
         string(TOLOWER "pc_${dir}" pc_dir)
         set(${pc_dir} "${CMAKE_INSTALL_${dir}}")
-        if(NOT IS_ABSOLUTE "${${pc_dir}}")
+        if(IS_ABSOLUTE "${${pc_dir}}")
+            string(REPLACE " " "\\ " ${pc_dir} "${${pc_dir}}")
+        else()
             set(${pc_dir} "\${prefix}/${${pc_dir}}")
         endif()
     endforeach()
@@ -64,7 +67,7 @@ if(STATISTIKA_INSTALL_LIBRARY)
     configure_file(cmake/statistika.pc.in statistika.pc @ONLY)
     if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
         install(CODE "
-            set(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+            string(REPLACE \" \" \"\\\\ \" pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
             configure_file(\"${PROJECT_BINARY_DIR}/statistika.pc\"
                 \"${PROJECT_BINARY_DIR}/installed/statistika.pc\" @ONLY)"
             COMPONENT library ${on_request})
