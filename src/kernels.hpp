@@ -481,8 +481,8 @@ STATISTIKA_TARGET __attribute__((noinline)) auto finishedLen257up(const int* pol
     return finish(len257up<op, T>(pole, pocet, startOf<op, T>(pole)), pocet);
 }
 
-// A target's entry for a range: row 4 alone, or rows 5 to 8, which only
-// the long loop leaves. Each starts on a cache line, so that where the
+// A target's entry for a range: row 4 alone, or rows 5 to 8, all inline
+// but the long loop. Each starts on a cache line, so that where the
 // linker puts it does not move what it costs.
 template <bool pastFirstRange, Op op, typename T, auto finish>
 STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int pocet)
