@@ -40,8 +40,8 @@ const Target& chooseNow();
 
 // Until a target is chosen, calls land here: these choose, then call the
 // chosen target's entry. Thus the way past the inline limit is two loads
-// and a jump, with no test, and no function needs a frame for a call that
-// chooses.
+// and a jump, with no test of its own, and no function needs a frame for
+// a call that chooses.
 template <int range, auto Entries::*f>
 __attribute__((noinline, cold)) auto chooseThenCall(const int* pole, int pocet)
 {
