@@ -24,7 +24,6 @@
 #include <memory>
 #include <new>
 #include <numeric>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
