@@ -16,3 +16,13 @@ function(run what)
     endif()
     set(output "${out}" PARENT_SCOPE)
 endfunction()
+
+# Runs a program, and stops the script unless it printed what is expected
+# (its line ends read as "\n", whatever the platform's).
+function(run_expecting what expected)
+    run("${what}" ${ARGN})
+    string(REPLACE "\r\n" "\n" printed "${output}")
+    if(NOT printed STREQUAL expected)
+        fail("${what}: printed ${printed}")
+    endif()
+endfunction()

@@ -37,26 +37,20 @@ set(toolchain "")
 if(TOOLCHAIN)
     set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" ${TOOLCHAIN_SETTINGS})
 endif()
-run("configuring the consumer" "${CMAKE_COMMAND}" -S "${CONSUMER}" -B "${WORK}/cmake"
-    -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Release
-    "-DCMAKE_PREFIX_PATH=${prefix}" "-Dstatistika_DIR=${package_dir}")
-run("building the consumer" "${CMAKE_COMMAND}" --build "${WORK}/cmake")
-run("running the consumer" ${EMULATOR} "${WORK}/cmake/consumer${SUFFIX}")
-string(REPLACE "\r\n" "\n" output "${output}")
-if(NOT output STREQUAL "21\n")
-    fail("the consumer found by CMake printed ${output}")
-endif()
+# Configures, builds and runs the consumer in WORK/dir, finding our
+# package by the settings given.
+function(cmake_consumer what dir)
+    run("configuring the consumer (${what})" "${CMAKE_COMMAND}" -S "${CONSUMER}"
+        -B "${WORK}/${dir}" -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}" ${ARGN})
+    run("building the consumer (${what})" "${CMAKE_COMMAND}" --build "${WORK}/${dir}")
+    run_expecting("running the consumer (${what})" "21\n"
+        ${EMULATOR} "${WORK}/${dir}/consumer${SUFFIX}")
+endfunction()
 
+cmake_consumer("installed" cmake -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_PREFIX_PATH=${prefix}" "-Dstatistika_DIR=${package_dir}")
 # From our build tree, uninstalled, in the configuration built.
-run("configuring the consumer of the build tree" "${CMAKE_COMMAND}" -S "${CONSUMER}"
-    -B "${WORK}/build-tree" -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}"
-    "-DCMAKE_BUILD_TYPE=${CONFIG}" "-Dstatistika_DIR=${BUILD}")
-run("building the consumer of the build tree" "${CMAKE_COMMAND}" --build "${WORK}/build-tree")
-run("running the consumer of the build tree" ${EMULATOR} "${WORK}/build-tree/consumer${SUFFIX}")
-string(REPLACE "\r\n" "\n" output "${output}")
-if(NOT output STREQUAL "21\n")
-    fail("the consumer of the build tree printed ${output}")
-endif()
+cmake_consumer("build tree" build-tree "-DCMAKE_BUILD_TYPE=${CONFIG}" "-Dstatistika_DIR=${BUILD}")
 
 # By pkg-config, where there is one, with the compiler alone: the file
 # says where the header is, also once the prefix has moved, and the
@@ -80,11 +74,8 @@ function(pkg_config_consumer what pc_dir includedir)
     string(MAKE_C_IDENTIFIER "${what}" name)
     run("compiling against the pkg-config flags (${what})" "${CXX}"
         "${CONSUMER}/../parent/main.cpp" ${flags} -o "${WORK}/pc-${name}${SUFFIX}")
-    run("running the pkg-config consumer (${what})" ${EMULATOR} "${WORK}/pc-${name}${SUFFIX}")
-    string(REPLACE "\r\n" "\n" output "${output}")
-    if(NOT output STREQUAL "21\n")
-        fail("the consumer found by pkg-config (${what}) printed ${output}")
-    endif()
+    run_expecting("running the pkg-config consumer (${what})" "21\n"
+        ${EMULATOR} "${WORK}/pc-${name}${SUFFIX}")
 endfunction()
 
 if(PKG_CONFIG)

@@ -122,13 +122,6 @@ function(check_nothing_leaks build)
     endif()
 endfunction()
 
-function(expect_output what expected)
-    string(REPLACE "\r\n" "\n" printed "${output}")
-    if(NOT printed STREQUAL expected)
-        fail("${what} printed ${printed}")
-    endif()
-endfunction()
-
 foreach(case IN LISTS cases)
     set(build "${WORK}/${case}")
     set(prefix "${WORK}/${case}-prefix")
@@ -140,8 +133,7 @@ foreach(case IN LISTS cases)
     if(case STREQUAL "library")
         check_nothing_leaks("${build}")
     endif()
-    run("running the parent (${case})" ${EMULATOR} "${build}/parent${SUFFIX}")
-    expect_output("the parent's call of soucet (${case})" "21\n")
+    run_expecting("running the parent (${case})" "21\n" ${EMULATOR} "${build}/parent${SUFFIX}")
 
     # One plain install: whatever was asked of ours goes with the parent's.
     run("installing the parent (${case})" "${CMAKE_COMMAND}" --install "${build}"
@@ -178,9 +170,8 @@ foreach(case IN LISTS cases)
             "-DPARENT_PACKAGE=${prefix}/lib/cmake/parent")
         run("building a consumer of the parent (${case})" "${CMAKE_COMMAND}"
             --build "${build}-consumer")
-        run("running a consumer of the parent (${case})" ${EMULATOR}
+        run_expecting("running a consumer of the parent (${case})" "21\n" ${EMULATOR}
             "${build}-consumer/parent_consumer${SUFFIX}")
-        expect_output("the parent's installed library (${case})" "21\n")
     elseif(ours MATCHES "statistiky")
         fail("the parent (${case}) installed our library unasked: ${installed}")
     endif()
