@@ -8,12 +8,14 @@ if(STATISTIKA_INSTALL)
     install(FILES doc/statistika.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 endif()
 
-# The library for other projects: the header, the static library, a CMake
-# package (find_package(statistika 1.0) gives statistika::statistiky),
-# also from this build tree, and a pkg-config file. In a build of our own
-# its own component, left out of a plain install, so that the program
-# alone is what cmake --install and the package install; a parent that
-# asks for it installs it with its own.
+# The library for other projects: the header, the static or the shared
+# library, a CMake package (find_package(statistika 1.0) gives
+# statistika::statistiky), also from this build tree, and a pkg-config
+# file. The static and the shared library install into one prefix side by
+# side, each with its own targets file. In a build of our own its own
+# component, left out of a plain install, so that the program alone is
+# what cmake --install installs; a parent that asks for it installs it
+# with its own.
 if(STATISTIKA_INSTALL_LIBRARY)
     include(CMakePackageConfigHelpers)
     set(on_request "")
@@ -21,17 +23,17 @@ if(STATISTIKA_INSTALL_LIBRARY)
         set(on_request EXCLUDE_FROM_ALL)
     endif()
     set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/statistika)
-    install(TARGETS statistika_statistiky EXPORT statistikaTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library ${on_request})
+    set(kind ${statistika_library_kind})
+    install(TARGETS statistika_statistiky EXPORT statistika-${kind}-targets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library ${on_request}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library ${on_request}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library ${on_request})
     install(FILES include/statistiky.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library ${on_request})
-    install(EXPORT statistikaTargets NAMESPACE statistika:: DESTINATION ${package_dir}
+    install(EXPORT statistika-${kind}-targets NAMESPACE statistika:: DESTINATION ${package_dir}
         COMPONENT library ${on_request})
-    # The build tree's package names what the library links privately for
-    # its own compilation too, as link-only requirements.
-    export(TARGETS statistika_statistiky statistika_internals statistika_warnings
-        statistika_reproducible statistika_sanitizers statistika_hardening_library
-        NAMESPACE statistika:: FILE statistikaTargets.cmake)
+    export(TARGETS statistika_statistiky NAMESPACE statistika::
+        FILE statistika-${kind}-targets.cmake)
     configure_package_config_file(cmake/statistikaConfig.cmake.in statistikaConfig.cmake
         INSTALL_DESTINATION ${package_dir})
     write_basic_package_version_file(statistikaConfigVersion.cmake

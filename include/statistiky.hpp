@@ -17,8 +17,22 @@
 //   soucin   the product, wrapping around in 32 bits; for pocet 0 and
 //            below, 1
 
-int minimum(const int* pole, int pocet);
-int maximum(const int* pole, int pocet);
-int soucet(const int* pole, int pocet);
-double prumer(const int* pole, int pocet);
-int soucin(const int* pole, int pocet);
+// What the shared library exports, and all it exports; a caller needs no
+// setting of its own, with the static library or the shared one.
+#if defined(_WIN32) || defined(__CYGWIN__)
+#ifdef STATISTIKA_BUILDING_DLL
+#define STATISTIKA_API __declspec(dllexport)
+#else
+#define STATISTIKA_API
+#endif
+#elif defined(__GNUC__)
+#define STATISTIKA_API __attribute__((visibility("default")))
+#else
+#define STATISTIKA_API
+#endif
+
+STATISTIKA_API int minimum(const int* pole, int pocet);
+STATISTIKA_API int maximum(const int* pole, int pocet);
+STATISTIKA_API int soucet(const int* pole, int pocet);
+STATISTIKA_API double prumer(const int* pole, int pocet);
+STATISTIKA_API int soucin(const int* pole, int pocet);

@@ -3,10 +3,14 @@
 
 # Installs the library alone into a fresh prefix, and builds and runs a
 # small program against it, found by CMake's package and by pkg-config;
-# and against the build tree, uninstalled.
+# and against the build tree, uninstalled. Where this build's library is
+# shared, the static one is installed beside it, and each is found as
+# asked. Each program is checked to link the kind it asked for, where
+# READELF reads it.
 # cmake -DSOURCE=dir -DBUILD=dir -DCONFIG=Release -DCONSUMER=dir -DWORK=dir -DGENERATOR=name
 #       -DCXX=compiler -DTOOLCHAIN=file "-DTOOLCHAIN_SETTINGS=-Dname=value;..."
-#       -DEMULATOR=command -DSUFFIX=.exe -DPKG_CONFIG=program -P library.cmake
+#       -DEMULATOR=command -DSUFFIX=.exe -DPKG_CONFIG=program -DKIND=static|shared
+#       -DREADELF=program -P library.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
@@ -20,7 +24,7 @@ if(NOT "include/statistiky.hpp" IN_LIST installed)
     fail("the header was not installed: ${installed}")
 endif()
 foreach(file IN LISTS installed)
-    if(file MATCHES "^bin/|/man1/")
+    if(file MATCHES "^bin/statistika|/man1/")
         fail("the library's component installed ${file}")
     endif()
 endforeach()
@@ -37,25 +41,44 @@ set(toolchain "")
 if(TOOLCHAIN)
     set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" ${TOOLCHAIN_SETTINGS})
 endif()
+
+# Stops unless the program links the kind of library expected.
+function(expect_kind program kind)
+    if(NOT READELF)
+        return()
+    endif()
+    run("reading what ${program} needs" "${READELF}" -d "${program}")
+    set(linked static)
+    if(output MATCHES "NEEDED[^\n]*libstatistiky\\.so\\.1\\]")
+        set(linked shared)
+    endif()
+    if(NOT linked STREQUAL kind)
+        fail("${program} links the ${linked} library, not the ${kind} one")
+    endif()
+endfunction()
+
 # Configures, builds and runs the consumer in WORK/dir, finding our
-# package by the settings given.
-function(cmake_consumer what dir)
+# package by the settings given, and expecting it to link the kind given.
+function(cmake_consumer what dir kind)
     run("configuring the consumer (${what})" "${CMAKE_COMMAND}" -S "${CONSUMER}"
         -B "${WORK}/${dir}" -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}" ${ARGN})
     run("building the consumer (${what})" "${CMAKE_COMMAND}" --build "${WORK}/${dir}")
     run_expecting("running the consumer (${what})" "21\n"
         ${EMULATOR} "${WORK}/${dir}/consumer${SUFFIX}")
+    expect_kind("${WORK}/${dir}/consumer${SUFFIX}" ${kind})
 endfunction()
 
-cmake_consumer("installed" cmake -DCMAKE_BUILD_TYPE=Release
+cmake_consumer("installed" cmake ${KIND} -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_PREFIX_PATH=${prefix}" "-Dstatistika_DIR=${package_dir}")
 # From our build tree, uninstalled, in the configuration built.
-cmake_consumer("build tree" build-tree "-DCMAKE_BUILD_TYPE=${CONFIG}" "-Dstatistika_DIR=${BUILD}")
+cmake_consumer("build tree" build-tree ${KIND}
+    "-DCMAKE_BUILD_TYPE=${CONFIG}" "-Dstatistika_DIR=${BUILD}")
 
 # By pkg-config, where there is one, with the compiler alone: the file
 # says where the header is, also once the prefix has moved, and the
-# program builds and runs with what it says.
-function(pkg_config_consumer what pc_dir includedir)
+# program builds and runs with what it says (the shared library found
+# where the file says it is), linking the kind given.
+function(pkg_config_consumer what pc_dir includedir kind)
     set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
     set(ENV{PKG_CONFIG_LIBDIR} "${pc_dir}")
     run("asking pkg-config (${what})" "${PKG_CONFIG}" --cflags-only-I statistika)
@@ -71,22 +94,31 @@ function(pkg_config_consumer what pc_dir includedir)
     run("asking pkg-config (${what})" "${PKG_CONFIG}" --cflags --libs statistika)
     string(STRIP "${output}" flags)
     separate_arguments(flags UNIX_COMMAND "${flags}")
+    if(ARGN STREQUAL "linked statically")
+        set(flags -Wl,-Bstatic ${flags} -Wl,-Bdynamic)
+    endif()
+    run("asking pkg-config (${what})" "${PKG_CONFIG}" --variable=libdir statistika)
+    string(STRIP "${output}" libdir)
     string(MAKE_C_IDENTIFIER "${what}" name)
+    set(program "${WORK}/pc-${name}${SUFFIX}")
     run("compiling against the pkg-config flags (${what})" "${CXX}"
-        "${CONSUMER}/../parent/main.cpp" ${flags} -o "${WORK}/pc-${name}${SUFFIX}")
-    run_expecting("running the pkg-config consumer (${what})" "21\n"
-        ${EMULATOR} "${WORK}/pc-${name}${SUFFIX}")
+        "${CONSUMER}/../parent/main.cpp" ${flags} -o "${program}")
+    set(ENV{LD_LIBRARY_PATH} "${libdir}")
+    run_expecting("running the pkg-config consumer (${what})" "21\n" ${EMULATOR} "${program}")
+    unset(ENV{LD_LIBRARY_PATH})
+    expect_kind("${program}" ${kind})
 endfunction()
 
 if(PKG_CONFIG)
-    list(FILTER installed INCLUDE REGEX "/pkgconfig/statistika\\.pc$")
-    if(NOT installed)
+    set(pc_file "${installed}")
+    list(FILTER pc_file INCLUDE REGEX "/pkgconfig/statistika\\.pc$")
+    if(NOT pc_file)
         fail("no pkg-config file was installed")
     endif()
-    get_filename_component(pc_dir "${installed}" DIRECTORY)
-    pkg_config_consumer("installed" "${prefix}/${pc_dir}" "${prefix}/include")
+    get_filename_component(pc_dir "${pc_file}" DIRECTORY)
+    pkg_config_consumer("installed" "${prefix}/${pc_dir}" "${prefix}/include" ${KIND})
     file(COPY "${prefix}/" DESTINATION "${WORK}/moved")
-    pkg_config_consumer("moved" "${WORK}/moved/${pc_dir}" "${WORK}/moved/include")
+    pkg_config_consumer("moved" "${WORK}/moved/${pc_dir}" "${WORK}/moved/include" ${KIND})
 
     # Installed into an absolute library directory, outside the prefix.
     set(libdir "${WORK}/absolute/lib64")
@@ -97,6 +129,51 @@ if(PKG_CONFIG)
         --build "${WORK}/absolute/build" --target statistika_statistiky)
     run("installing ours with an absolute library directory" "${CMAKE_COMMAND}"
         --install "${WORK}/absolute/build" --component library --prefix "${WORK}/absolute/prefix")
-    pkg_config_consumer("absolute libdir" "${libdir}/pkgconfig" "${WORK}/absolute/prefix/include")
+    pkg_config_consumer("absolute libdir" "${libdir}/pkgconfig" "${WORK}/absolute/prefix/include"
+        static)
+endif()
+
+# Where one kind alone is installed, a consumer that asks for the other
+# gets what there is, but not where it insists.
+set(other shared)
+set(other_on ON)
+if(KIND STREQUAL "shared")
+    set(other static)
+    set(other_on OFF)
+endif()
+cmake_consumer("${other} preferred" prefer-other ${KIND} -DCMAKE_BUILD_TYPE=Release
+    "-Dstatistika_DIR=${package_dir}" -DBUILD_SHARED_LIBS=${other_on})
+execute_process(COMMAND "${CMAKE_COMMAND}" -S "${CONSUMER}" -B "${WORK}/insist-other"
+    -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}"
+    "-Dstatistika_DIR=${package_dir}" -DCOMPONENTS=${other}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err MATCHES "the ${other} library of statistika is not installed")
+    fail("a consumer insisting on the ${other} library was configured (${rc}):\n${out}${err}")
+endif()
+
+# The static library installed beside the shared one, as a distribution
+# ships them: each found as asked.
+if(KIND STREQUAL "shared")
+    run("configuring ours static" "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}/static/build"
+        -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}"
+        -DCMAKE_BUILD_TYPE=Release -DSTATISTIKA_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=OFF)
+    run("building ours static" "${CMAKE_COMMAND}"
+        --build "${WORK}/static/build" --target statistika_statistiky)
+    run("installing ours static beside the shared library" "${CMAKE_COMMAND}"
+        --install "${WORK}/static/build" --component library --prefix "${prefix}")
+    set(both -DCMAKE_BUILD_TYPE=Release "-Dstatistika_DIR=${package_dir}")
+    cmake_consumer("both, by default" both-default static ${both})
+    cmake_consumer("both, BUILD_SHARED_LIBS" both-build-shared shared ${both}
+        -DBUILD_SHARED_LIBS=ON)
+    cmake_consumer("both, statistika_SHARED_LIBS" both-package-static static ${both}
+        -DBUILD_SHARED_LIBS=ON -Dstatistika_SHARED_LIBS=OFF)
+    cmake_consumer("both, COMPONENTS shared" both-shared shared ${both} -DCOMPONENTS=shared)
+    cmake_consumer("both, COMPONENTS static" both-static static ${both}
+        -DBUILD_SHARED_LIBS=ON -DCOMPONENTS=static)
+    if(PKG_CONFIG)
+        pkg_config_consumer("both" "${prefix}/${pc_dir}" "${prefix}/include" shared)
+        pkg_config_consumer("both, static" "${prefix}/${pc_dir}" "${prefix}/include" static
+            "linked statically")
+    endif()
 endif()
 file(REMOVE_RECURSE "${WORK}")
