@@ -6,11 +6,11 @@
 # and against the build tree, uninstalled. Where this build's library is
 # shared, the static one is installed beside it, and each is found as
 # asked. Each program is checked to link the kind it asked for, where
-# READELF reads it.
+# OBJDUMP reads it.
 # cmake -DSOURCE=dir -DBUILD=dir -DCONFIG=Release -DCONSUMER=dir -DWORK=dir -DGENERATOR=name
 #       -DCXX=compiler -DTOOLCHAIN=file "-DTOOLCHAIN_SETTINGS=-Dname=value;..."
 #       -DEMULATOR=command -DSUFFIX=.exe -DPKG_CONFIG=program -DKIND=static|shared
-#       -DREADELF=program -P library.cmake
+#       -DOBJDUMP=program -P library.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
@@ -42,14 +42,15 @@ if(TOOLCHAIN)
     set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" ${TOOLCHAIN_SETTINGS})
 endif()
 
-# Stops unless the program links the kind of library expected.
+# Stops unless the program links the kind of library expected: a shared
+# one is named among what it needs (ELF's NEEDED, a PE's DLL Name).
 function(expect_kind program kind)
-    if(NOT READELF)
+    if(NOT OBJDUMP)
         return()
     endif()
-    run("reading what ${program} needs" "${READELF}" -d "${program}")
+    run("reading what ${program} needs" "${OBJDUMP}" -p "${program}")
     set(linked static)
-    if(output MATCHES "NEEDED[^\n]*libstatistiky\\.so\\.1\\]")
+    if(output MATCHES "(NEEDED +libstatistiky\\.so\\.1|DLL Name: libstatistiky\\.dll)\n")
         set(linked shared)
     endif()
     if(NOT linked STREQUAL kind)
@@ -68,6 +69,9 @@ function(cmake_consumer what dir kind)
     expect_kind("${WORK}/${dir}/consumer${SUFFIX}" ${kind})
 endfunction()
 
+# A DLL is found on the search path: the installed one, then the build
+# tree's, under wine.
+set(ENV{WINEPATH} "Z:${prefix}/bin;Z:${BUILD}")
 cmake_consumer("installed" cmake ${KIND} -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_PREFIX_PATH=${prefix}" "-Dstatistika_DIR=${package_dir}")
 # From our build tree, uninstalled, in the configuration built.
