@@ -15,7 +15,11 @@
 // - at 16 Mi elements, out of cache, against a streaming read of the same
 //   bytes (memchr);
 // - and along the curve from 1 to 16 Mi elements (every power of two, and
-//   the program's own 20) against the plain loop and the standard library.
+//   the program's own 20) against the plain loop and the standard library;
+// - and from two callers unlike the timing loop, each against the plain
+//   loop from the same caller: one that does floating-point work of its
+//   own between calls (at 1 to 64 elements), and one that passes a length
+//   from 1 to 64 drawn anew for each call.
 //
 // It only measures: bench/report reads its JSON output and prints the
 // ratios against their goals, and draws the curve. Benchmarks are named
@@ -136,6 +140,70 @@ template <auto f, int site = 0> __attribute__((aligned(64))) void measure(benchm
     bytes(state, n);
 }
 
+// A caller that computes in floating point, each call's result feeding
+// its own next step. At each call it leaves that running value in the
+// register a double comes back in (%xmm0), so that a callee that reads
+// the register before writing all of it waits for the caller's step, and
+// the caller's next step for the callee: a chain through both. Where the
+// CPU has AVX and upperHalves is set, it also leaves the upper halves of
+// the vector registers in use, as code built for AVX does between its own
+// instructions. Elsewhere than on x86-64, a caller like any other.
+template <bool upperHalves>
+__attribute__((always_inline)) inline void leaveInTheReturnRegister(double running)
+{
+#ifdef __x86_64__
+    register double inReturnRegister asm("xmm0") = running;
+    asm volatile("" : "+x"(inReturnRegister));
+    if constexpr (upperHalves) {
+        asm volatile("vpcmpeqd %%ymm1, %%ymm1, %%ymm1" ::: "xmm1");
+    }
+#else
+    benchmark::DoNotOptimize(running);
+#endif
+}
+
+template <auto f, bool upperHalves>
+__attribute__((aligned(64))) void measureAfterFloatingPoint(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int* p = data(n) + state.range(1);
+    double running = 0.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p);
+        leaveInTheReturnRegister<upperHalves>(running);
+        running = running * 0.5 + static_cast<double>(f(p, n));
+    }
+    benchmark::DoNotOptimize(running);
+    bytes(state, n);
+}
+
+constexpr int longestRandom = 64;
+
+// Lengths from 1 to longestRandom, a new one each call, the same sequence
+// for every candidate: no branch predictor learns them.
+template <auto f> __attribute__((aligned(64))) void measureRandomLengths(benchmark::State& state)
+{
+    constexpr std::size_t drawn = 4096;
+    static const std::vector<int> lengths = [] {
+        std::vector<int> v(drawn);
+        std::mt19937 g(2);
+        std::uniform_int_distribution<int> d(1, longestRandom);
+        for (int& n : v) {
+            n = d(g);
+        }
+        return v;
+    }();
+    const int* p = data(longestRandom);
+    std::int64_t elements = 0;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const int n = lengths[i++ % drawn];
+        elements += n;
+        benchmark::DoNotOptimize(f(p, n));
+    }
+    state.SetBytesProcessed(elements * static_cast<std::int64_t>(sizeof(int)));
+}
+
 void limit(benchmark::State& state, Probe probe)
 {
     const int n = static_cast<int>(state.range(0));
@@ -165,20 +233,40 @@ struct Statistic {
     Measure standard;
     Measure control; // the plain loop from a second call site
     Probe Probes::*probe;
+    Measure oursAfterFloatingPoint[2]; // without, with the upper halves dirty
+    Measure plainAfterFloatingPoint[2];
+    Measure oursRandomLengths;
+    Measure plainRandomLengths;
 };
+
+#define STATISTIKA_CALLERS(f)                                                                      \
+    {measureAfterFloatingPoint<::f, false>, measureAfterFloatingPoint<::f, true>},                 \
+        {measureAfterFloatingPoint<plain::f, false>, measureAfterFloatingPoint<plain::f, true>},   \
+        measureRandomLengths<::f>, measureRandomLengths<plain::f>
 
 const Statistic statistics[] = {
     {"minimum", measure<::minimum>, measure<plain::minimum>, measure<standard::minimum>,
-     measure<plain::minimum, 1>, &Probes::smaller},
+     measure<plain::minimum, 1>, &Probes::smaller, STATISTIKA_CALLERS(minimum)},
     {"maximum", measure<::maximum>, measure<plain::maximum>, measure<standard::maximum>,
-     measure<plain::maximum, 1>, &Probes::larger},
+     measure<plain::maximum, 1>, &Probes::larger, STATISTIKA_CALLERS(maximum)},
     {"soucet", measure<::soucet>, measure<plain::soucet>, measure<standard::soucet>,
-     measure<plain::soucet, 1>, &Probes::add},
+     measure<plain::soucet, 1>, &Probes::add, STATISTIKA_CALLERS(soucet)},
     {"prumer", measure<::prumer>, measure<plain::prumer>, measure<standard::prumer>,
-     measure<plain::prumer, 1>, &Probes::add},
+     measure<plain::prumer, 1>, &Probes::add, STATISTIKA_CALLERS(prumer)},
     {"soucin", measure<::soucin>, measure<plain::soucin>, measure<standard::soucin>,
-     measure<plain::soucin, 1>, &Probes::multiply},
+     measure<plain::soucin, 1>, &Probes::multiply, STATISTIKA_CALLERS(soucin)},
 };
+#undef STATISTIKA_CALLERS
+
+bool hasAvx()
+{
+#ifdef __x86_64__
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+#else
+    return false;
+#endif
+}
 
 // 1, 2, 4, ... 16 Mi, and the program's own 20.
 std::vector<int> curve()
@@ -222,6 +310,25 @@ void registerAll()
         benchmark::RegisterBenchmark((std::string("limit/") + s.name).c_str(), limit,
                                      chosenProbes().*s.probe)
             ->Args({inCache, 0});
+        // Named who@caller/statistic/length/offset: after a division, and
+        // where the CPU has AVX also with the upper halves dirty.
+        for (int n = shortest; n <= longestRandom; n++) {
+            for (int upper = 0; upper <= (hasAvx() ? 1 : 0); upper++) {
+                const std::string caller = upper != 0 ? "@upper/" : "@division/";
+                benchmark::RegisterBenchmark(("statistiky" + caller + s.name).c_str(),
+                                             s.oursAfterFloatingPoint[upper])
+                    ->Args({n, 0});
+                benchmark::RegisterBenchmark(("plain" + caller + s.name).c_str(),
+                                             s.plainAfterFloatingPoint[upper])
+                    ->Args({n, 0});
+            }
+        }
+        benchmark::RegisterBenchmark((std::string("statistiky@random/") + s.name).c_str(),
+                                     s.oursRandomLengths)
+            ->Args({longestRandom, 0});
+        benchmark::RegisterBenchmark((std::string("plain@random/") + s.name).c_str(),
+                                     s.plainRandomLengths)
+            ->Args({longestRandom, 0});
     }
     benchmark::RegisterBenchmark("stream/memchr", stream)->Args({outOfCache, 0});
 }

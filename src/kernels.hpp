@@ -450,6 +450,27 @@ template <typename T> STATISTIKA_TARGET STATISTIKA_INLINE int toInt(T r, int /*p
     return static_cast<int>(r);
 }
 
+// x as a double, never waiting for what the caller left in the register:
+// cvtsi2sd writes only the low half of its destination and keeps the
+// rest, so that it waits for whatever last wrote that register (a
+// caller's division, say). g++ zeroes the register first; clang 14 does
+// not where the register comes in from the caller, so the zeroing is
+// written out here, in the target's own encoding.
+STATISTIKA_TARGET STATISTIKA_INLINE double toDouble(int x)
+{
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+    double r;
+#if STATISTIKA_TARGET_VEX
+    asm("vxorps %0, %0, %0\n\tvcvtsi2sd %1, %0, %0" : "=x"(r) : "r"(x));
+#else
+    asm("xorps %0, %0\n\tcvtsi2sd %1, %0" : "=x"(r) : "r"(x));
+#endif
+    return r;
+#else
+    return static_cast<double>(x);
+#endif
+}
+
 // Under a vector, where the compiler sees that it is, the count is read
 // rather than converted; a target's entries, which serve longer runs
 // only, convert it.
@@ -459,8 +480,8 @@ STATISTIKA_TARGET STATISTIKA_INLINE double toMean(unsigned sum, int pocet)
 {
     const double count = mayBeShort && static_cast<unsigned>(pocet) < lanes
                              ? shortMasks.counts[pocet]
-                             : static_cast<double>(pocet);
-    return static_cast<double>(static_cast<int>(sum)) / count;
+                             : toDouble(pocet);
+    return toDouble(static_cast<int>(sum)) / count;
 }
 
 // Where a run starts: the identity, or for min and max the first element.
