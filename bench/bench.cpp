@@ -16,6 +16,8 @@
 //   bytes (memchr);
 // - and along the curve from 1 to 16 Mi elements (every power of two, and
 //   the program's own 20) against the plain loop and the standard library;
+// - where the CPU has AVX2, against a hand-written loop of four AVX2
+//   accumulators over unaligned loads, in bands of lengths from 1 to 16 Mi;
 // - and from two callers unlike the timing loop, each against the plain
 //   loop from the same caller: one that does floating-point work of its
 //   own between calls (at 1 to 64 elements), and one that passes a length
@@ -268,6 +270,21 @@ bool hasAvx()
 #endif
 }
 
+#ifdef STATISTIKA_HAVE_AVX2
+const Measure wideContenders[] = {measure<wide::minimum>, measure<wide::maximum>,
+                                  measure<wide::soucet>, measure<wide::prumer>,
+                                  measure<wide::soucin>};
+
+bool hasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+// Lengths between the swept ones and the cache's, at every alignment.
+constexpr int between[] = {129, 200, 255, 256, 257, 300, 500, 512, 1000};
+
 // 1, 2, 4, ... 16 Mi, and the program's own 20.
 std::vector<int> curve()
 {
@@ -282,7 +299,8 @@ std::vector<int> curve()
 
 void registerAll()
 {
-    for (const Statistic& s : statistics) {
+    for (std::size_t i = 0; i < std::size(statistics); i++) {
+        const Statistic& s = statistics[i];
         // Named who/statistic; the length and the offset follow.
         const std::string ours = std::string("statistiky/") + s.name;
         const std::string plain = std::string("plain/") + s.name;
@@ -323,6 +341,33 @@ void registerAll()
                     ->Args({n, 0});
             }
         }
+        for (const int n : between) {
+            for (int k = 0; k < alignments; k++) {
+                benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({n, k});
+            }
+        }
+#ifdef STATISTIKA_HAVE_AVX2
+        if (hasAvx2()) {
+            const std::string wide = std::string("wide/") + s.name;
+            const Measure contender = wideContenders[i];
+            for (int n = shortest; n <= longestSwept; n++) {
+                benchmark::RegisterBenchmark(wide.c_str(), contender)->Args({n, 0});
+            }
+            for (const int n : between) {
+                for (int k = 0; k < alignments; k++) {
+                    benchmark::RegisterBenchmark(wide.c_str(), contender)->Args({n, k});
+                }
+            }
+            for (int k = 0; k < alignments; k++) {
+                benchmark::RegisterBenchmark(wide.c_str(), contender)->Args({inCache, k});
+            }
+            for (const int n : curve()) {
+                if (n > inCache) {
+                    benchmark::RegisterBenchmark(wide.c_str(), contender)->Args({n, 0});
+                }
+            }
+        }
+#endif
         benchmark::RegisterBenchmark((std::string("statistiky@random/") + s.name).c_str(),
                                      s.oursRandomLengths)
             ->Args({longestRandom, 0});
@@ -333,6 +378,45 @@ void registerAll()
     benchmark::RegisterBenchmark("stream/memchr", stream)->Args({outOfCache, 0});
 }
 
+// A contender that computes something else would be measured for
+// nothing: each must agree with ours before any is timed.
+void checkContenders()
+{
+    struct Candidates {
+        const char* name;
+        int (*ints[4])(const int*, int);
+        double (*mean)(const int*, int);
+    };
+    const Candidates all[] = {
+        {"plain", {plain::minimum, plain::maximum, plain::soucet, plain::soucin}, plain::prumer},
+        {"standard",
+         {standard::minimum, standard::maximum, standard::soucet, standard::soucin},
+         standard::prumer},
+#ifdef STATISTIKA_HAVE_AVX2
+        {"wide", {wide::minimum, wide::maximum, wide::soucet, wide::soucin}, wide::prumer},
+#endif
+    };
+    int (*const ours[4])(const int*, int) = {::minimum, ::maximum, ::soucet, ::soucin};
+    for (const Candidates& c : all) {
+#ifdef STATISTIKA_HAVE_AVX2
+        if (c.ints[0] == wide::minimum && !hasAvx2()) {
+            continue;
+        }
+#endif
+        for (const int n : {1, 7, 20, 33, 100, 1000, inCache}) {
+            const int* p = data(n) + 3;
+            bool agree = c.mean(p, n) == ::prumer(p, n);
+            for (int f = 0; f < 4; f++) {
+                agree = agree && c.ints[f](p, n) == ours[f](p, n);
+            }
+            if (!agree) {
+                std::fprintf(stderr, "%s disagrees with statistiky at %d elements\n", c.name, n);
+                std::exit(1);
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -341,6 +425,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    checkContenders();
     registerAll();
     benchmark::AddCustomContext("target", statistika::chosenTarget().name);
     benchmark::RunSpecifiedBenchmarks();

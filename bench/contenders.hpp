@@ -28,3 +28,17 @@ double prumer(const int* pole, int pocet);
 int soucin(const int* pole, int pocet);
 
 } // namespace standard
+
+#ifdef STATISTIKA_HAVE_AVX2
+// Four AVX2 accumulators over unaligned loads, the rest one at a time: a
+// hand-written loop, for CPUs with AVX2 only.
+namespace wide {
+
+int minimum(const int* pole, int pocet);
+int maximum(const int* pole, int pocet);
+int soucet(const int* pole, int pocet);
+double prumer(const int* pole, int pocet);
+int soucin(const int* pole, int pocet);
+
+} // namespace wide
+#endif
