@@ -29,11 +29,13 @@ constexpr Target table[] = {
         .ranges = {avx2::entries<false>, avx2::entries<true>},
     },
 #endif
+#if STATISTIKA_CHOOSES_TARGET
     {
         .name = "portable",
         .needs = 0,
         .ranges = {portable::entries<false>, portable::entries<true>},
     },
+#endif
 };
 
 const Target& chooseNow();
@@ -102,7 +104,14 @@ STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T start)
         return finish(portable::len4to7<op, T>(pole, pocet), pocet);
     }
     if (pocet > longestInline) [[likely]] {
+#if STATISTIKA_CHOOSES_TARGET
         return (active().ranges[pocet > longestFirstRange ? 1 : 0].*entry)(pole, pocet);
+#else
+        if (pocet > longestFirstRange) {
+            return (avx2::entries<true>.*entry)(pole, pocet);
+        }
+        return (avx2::entries<false>.*entry)(pole, pocet);
+#endif
     }
     if (pocet >= portable::lanes) [[likely]] {
         return finish(portable::len8to16<op, T>(pole, pocet), pocet);

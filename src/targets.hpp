@@ -17,6 +17,17 @@ enum CpuFeature : unsigned {
     cpuAvx2 = 1U << 0,
 };
 
+// Whether the five functions choose a target at run time. Not where the
+// compiler's baseline has AVX2 already (-mavx2, or -march=native on a CPU
+// with it): every CPU such a build runs on has the widest target, which
+// is then the build's one target, and the five functions call it directly.
+#if defined(STATISTIKA_HAVE_AVX2) && defined(__AVX2__)
+#define STATISTIKA_CHOOSES_TARGET 0
+#else
+#define STATISTIKA_CHOOSES_TARGET 1
+#endif
+constexpr bool choosesTarget = STATISTIKA_CHOOSES_TARGET != 0;
+
 // The longest run the five functions compute inline, whatever the target,
 // and the longest that a target's first entry serves.
 constexpr int longestInline = 16;
@@ -39,7 +50,8 @@ struct Target {
     Entries ranges[2];
 };
 
-// All targets built, widest first; the last needs no feature.
+// All targets built, widest first; the last needs no feature, unless it
+// is the only one and the build's baseline.
 const Target* targets();
 int targetCount();
 

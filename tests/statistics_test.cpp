@@ -304,8 +304,14 @@ TEST(Dispatch, TestsEveryTargetThisCpuRuns)
     RecordProperty("covered", covered);
 
     const Target& last = statistika::targets()[statistika::targetCount() - 1];
-    EXPECT_EQ(std::string(last.name), "portable");
-    EXPECT_EQ(last.needs, 0U);
+    if constexpr (statistika::choosesTarget) {
+        EXPECT_EQ(std::string(last.name), "portable");
+        EXPECT_EQ(last.needs, 0U);
+    } else {
+        // Built for AVX2 CPUs alone: that target, and no other.
+        EXPECT_EQ(std::string(last.name), "avx2");
+        EXPECT_EQ(statistika::targetCount(), 1);
+    }
     int wide = 0;
     for (int i = 0; i < statistika::targetCount(); i++) {
         wide += std::string(statistika::targets()[i].name) == "avx2" ? 1 : 0;
@@ -314,7 +320,7 @@ TEST(Dispatch, TestsEveryTargetThisCpuRuns)
     EXPECT_EQ(wide, 1) << "this build holds no AVX2 target";
 #endif
     EXPECT_EQ((statistika::cpuFeatures() & statistika::cpuAvx2) != 0, cpuHasAvx2());
-    const auto expected = 1 + (wide == 1 && cpuHasAvx2() ? 1 : 0);
+    const auto expected = statistika::choosesTarget ? 1 + (wide == 1 && cpuHasAvx2() ? 1 : 0) : 1;
     EXPECT_EQ(runnableTargets().size(), static_cast<std::size_t>(expected));
 }
 
@@ -420,6 +426,9 @@ constexpr statistika::Entries askedEntries{askedMinimum<range>, askedMaximum<ran
 
 constexpr Target asked{"asked", 0, {askedEntries<0>, askedEntries<1>}};
 
+// Where the build chooses, every call past the inline limit goes through
+// the chosen target; where it does not, none does, and a target given
+// changes nothing.
 TEST(Dispatch, EveryFunctionGoesThroughTheChosenTarget)
 {
     const Target& before = statistika::chosenTarget();
@@ -434,8 +443,20 @@ TEST(Dispatch, EveryFunctionGoesThroughTheChosenTarget)
         const std::vector<int> v(300, 7);
         for (const int n : {inlined + 1, inlined + 4, first, first + 1, 63, 64, 71, 72, 300}) {
             SCOPED_TRACE(n);
-            const int range = (n > first ? 100000 : 0) + n;
             const auto p = exactly(v, static_cast<std::size_t>(n));
+            if constexpr (!statistika::choosesTarget) {
+                unsigned product = 1;
+                for (int i = 0; i < n; i++) {
+                    product *= 7U;
+                }
+                EXPECT_EQ(::minimum(p.get(), n), 7);
+                EXPECT_EQ(::maximum(p.get(), n), 7);
+                EXPECT_EQ(::soucet(p.get(), n), 7 * n);
+                expectSameDouble(::prumer(p.get(), n), 7.0);
+                EXPECT_EQ(::soucin(p.get(), n), static_cast<int>(product));
+                continue;
+            }
+            const int range = (n > first ? 100000 : 0) + n;
             EXPECT_EQ(::minimum(p.get(), n), -(7000 + range));
             EXPECT_EQ(::maximum(p.get(), n), -(14000 + range));
             EXPECT_EQ(::soucet(p.get(), n), 21000 + range);
