@@ -143,25 +143,22 @@ template <auto f, int site = 0> __attribute__((aligned(64))) void measure(benchm
 }
 
 // A caller that computes in floating point, each call's result feeding
-// its own next step. At each call it leaves that running value in the
-// register a double comes back in (%xmm0), so that a callee that reads
-// the register before writing all of it waits for the caller's step, and
-// the caller's next step for the callee: a chain through both. Where the
-// CPU has AVX and upperHalves is set, it also leaves the upper halves of
-// the vector registers in use, as code built for AVX does between its own
-// instructions. Elsewhere than on x86-64, a caller like any other.
-template <bool upperHalves>
-__attribute__((always_inline)) inline void leaveInTheReturnRegister(double running)
+// its next step: one step, out of line so that the running value comes in
+// and goes out in %xmm0, the register of a double argument and result,
+// and is still there at the call. A callee that reads the register before
+// writing all of it waits for the caller's last step, and the caller's
+// next step waits for the callee. Where the CPU has AVX and upperHalves is
+// set, it also leaves the upper halves of the vector registers in use, as
+// code built for AVX does between its own instructions.
+template <auto f, bool upperHalves>
+__attribute__((noinline)) double stepAfter(double running, const int* p, int n)
 {
 #ifdef __x86_64__
-    register double inReturnRegister asm("xmm0") = running;
-    asm volatile("" : "+x"(inReturnRegister));
     if constexpr (upperHalves) {
         asm volatile("vpcmpeqd %%ymm1, %%ymm1, %%ymm1" ::: "xmm1");
     }
-#else
-    benchmark::DoNotOptimize(running);
 #endif
+    return running * 0.5 + static_cast<double>(f(p, n));
 }
 
 template <auto f, bool upperHalves>
@@ -171,11 +168,11 @@ __attribute__((aligned(64))) void measureAfterFloatingPoint(benchmark::State& st
     const int* p = data(n) + state.range(1);
     double running = 0.0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(p);
-        leaveInTheReturnRegister<upperHalves>(running);
-        running = running * 0.5 + static_cast<double>(f(p, n));
+        running = stepAfter<f, upperHalves>(running, p, n);
     }
-    benchmark::DoNotOptimize(running);
+    // A copy: were running's own address taken, it would live in memory.
+    double result = running;
+    benchmark::DoNotOptimize(result);
     bytes(state, n);
 }
 
