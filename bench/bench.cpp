@@ -268,16 +268,51 @@ bool hasAvx()
 }
 
 #ifdef STATISTIKA_HAVE_AVX2
-const Measure wideContenders[] = {measure<wide::minimum>, measure<wide::maximum>,
-                                  measure<wide::soucet>, measure<wide::prumer>,
-                                  measure<wide::soucin>};
-
 bool hasAvx2()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
 #endif
+
+bool always()
+{
+    return true;
+}
+
+// A contender's five functions, to check them and to time them.
+struct Contender {
+    const char* name;
+    bool (*runs)();                  // on this CPU
+    int (*ints[4])(const int*, int); // minimum, maximum, soucet, soucin
+    double (*mean)(const int*, int);
+    Measure measures[5]; // in the order of statistics[]
+};
+
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): a namespace is no template argument
+#define STATISTIKA_CONTENDER(name, ns, runs)                                                       \
+    Contender                                                                                      \
+    {                                                                                              \
+        name, runs, {ns::minimum, ns::maximum, ns::soucet, ns::soucin}, ns::prumer,                \
+        {                                                                                          \
+            measure<ns::minimum>, measure<ns::maximum>, measure<ns::soucet>, measure<ns::prumer>,  \
+                measure<ns::soucin>                                                                \
+        }                                                                                          \
+    }
+
+// Those timed against ours in bands of lengths from 1 to 16 Mi.
+std::vector<Contender> bandContenders()
+{
+    std::vector<Contender> all;
+#ifdef STATISTIKA_HAVE_AVX2
+    all.push_back(STATISTIKA_CONTENDER("wide", wide, hasAvx2));
+#endif
+#ifdef STATISTIKA_HAVE_EIGEN
+    all.push_back(STATISTIKA_CONTENDER("eigen", eigen, always));
+    all.push_back(STATISTIKA_CONTENDER("eigen-native", eigenNative, always));
+#endif
+    return all;
+}
 
 // Lengths between the swept ones and the cache's, at every alignment.
 constexpr int between[] = {129, 200, 255, 256, 257, 300, 500, 512, 1000};
@@ -343,28 +378,29 @@ void registerAll()
                 benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({n, k});
             }
         }
-#ifdef STATISTIKA_HAVE_AVX2
-        if (hasAvx2()) {
-            const std::string wide = std::string("wide/") + s.name;
-            const Measure contender = wideContenders[i];
+        for (const Contender& c : bandContenders()) {
+            if (!c.runs()) {
+                continue;
+            }
+            const std::string who = std::string(c.name) + "/" + s.name;
+            const Measure contender = c.measures[i];
             for (int n = shortest; n <= longestSwept; n++) {
-                benchmark::RegisterBenchmark(wide.c_str(), contender)->Args({n, 0});
+                benchmark::RegisterBenchmark(who.c_str(), contender)->Args({n, 0});
             }
             for (const int n : between) {
                 for (int k = 0; k < alignments; k++) {
-                    benchmark::RegisterBenchmark(wide.c_str(), contender)->Args({n, k});
+                    benchmark::RegisterBenchmark(who.c_str(), contender)->Args({n, k});
                 }
             }
             for (int k = 0; k < alignments; k++) {
-                benchmark::RegisterBenchmark(wide.c_str(), contender)->Args({inCache, k});
+                benchmark::RegisterBenchmark(who.c_str(), contender)->Args({inCache, k});
             }
             for (const int n : curve()) {
                 if (n > inCache) {
-                    benchmark::RegisterBenchmark(wide.c_str(), contender)->Args({n, 0});
+                    benchmark::RegisterBenchmark(who.c_str(), contender)->Args({n, 0});
                 }
             }
         }
-#endif
         benchmark::RegisterBenchmark((std::string("statistiky@random/") + s.name).c_str(),
                                      s.oursRandomLengths)
             ->Args({longestRandom, 0});
@@ -379,29 +415,24 @@ void registerAll()
 // nothing: each must agree with ours before any is timed.
 void checkContenders()
 {
-    struct Candidates {
-        const char* name;
-        int (*ints[4])(const int*, int);
-        double (*mean)(const int*, int);
-    };
-    const Candidates all[] = {
-        {"plain", {plain::minimum, plain::maximum, plain::soucet, plain::soucin}, plain::prumer},
-        {"standard",
-         {standard::minimum, standard::maximum, standard::soucet, standard::soucin},
-         standard::prumer},
-#ifdef STATISTIKA_HAVE_AVX2
-        {"wide", {wide::minimum, wide::maximum, wide::soucet, wide::soucin}, wide::prumer},
-#endif
-    };
+    std::vector<Contender> all = bandContenders();
+    all.push_back(STATISTIKA_CONTENDER("plain", plain, always));
+    all.push_back(STATISTIKA_CONTENDER("standard", standard, always));
     int (*const ours[4])(const int*, int) = {::minimum, ::maximum, ::soucet, ::soucin};
-    for (const Candidates& c : all) {
-#ifdef STATISTIKA_HAVE_AVX2
-        if (c.ints[0] == wide::minimum && !hasAvx2()) {
+    // Not from data(), which takes its place from its first caller's
+    // stack, and must get it from a benchmark's.
+    std::vector<int> checked(inCache + 3);
+    std::mt19937 g(3);
+    std::uniform_int_distribution<int> d(-9, 14);
+    for (int& v : checked) {
+        v = d(g);
+    }
+    for (const Contender& c : all) {
+        if (!c.runs()) {
             continue;
         }
-#endif
         for (const int n : {1, 7, 20, 33, 100, 1000, inCache}) {
-            const int* p = data(n) + 3;
+            const int* p = checked.data() + 3;
             bool agree = c.mean(p, n) == ::prumer(p, n);
             for (int f = 0; f < 4; f++) {
                 agree = agree && c.ints[f](p, n) == ours[f](p, n);
@@ -413,6 +444,8 @@ void checkContenders()
         }
     }
 }
+
+#undef STATISTIKA_CONTENDER
 
 } // namespace
 

@@ -42,3 +42,27 @@ int soucin(const int* pole, int pocet);
 
 } // namespace wide
 #endif
+
+#ifdef STATISTIKA_HAVE_EIGEN
+// Eigen's minCoeff, maxCoeff, sum and prod over the array mapped in place,
+// at the user's -O2 and at -O3 -march=native.
+namespace eigen {
+
+int minimum(const int* pole, int pocet);
+int maximum(const int* pole, int pocet);
+int soucet(const int* pole, int pocet);
+double prumer(const int* pole, int pocet);
+int soucin(const int* pole, int pocet);
+
+} // namespace eigen
+
+namespace eigenNative {
+
+int minimum(const int* pole, int pocet);
+int maximum(const int* pole, int pocet);
+int soucet(const int* pole, int pocet);
+double prumer(const int* pole, int pocet);
+int soucin(const int* pole, int pocet);
+
+} // namespace eigenNative
+#endif
