@@ -10,11 +10,13 @@
 
 namespace portable {
 #define STATISTIKA_TARGET
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): the kernels choose their asm by it
 #ifdef __AVX__
 #define STATISTIKA_TARGET_VEX 1
 #else
 #define STATISTIKA_TARGET_VEX 0
 #endif
+// NOLINTEND(cppcoreguidelines-macro-usage)
 #include STATISTIKA_PER_TARGET
 #undef STATISTIKA_TARGET_VEX
 #undef STATISTIKA_TARGET
@@ -23,7 +25,7 @@ namespace portable {
 #ifdef STATISTIKA_HAVE_AVX2
 namespace avx2 {
 #define STATISTIKA_TARGET __attribute__((target("avx2")))
-#define STATISTIKA_TARGET_VEX 1
+#define STATISTIKA_TARGET_VEX 1 // NOLINT(cppcoreguidelines-macro-usage): as above
 #include STATISTIKA_PER_TARGET
 #undef STATISTIKA_TARGET_VEX
 #undef STATISTIKA_TARGET

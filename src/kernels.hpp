@@ -459,7 +459,7 @@ template <typename T> STATISTIKA_TARGET STATISTIKA_INLINE int toInt(T r, int /*p
 STATISTIKA_TARGET STATISTIKA_INLINE double toDouble(int x)
 {
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-    double r;
+    double r = 0.0;
 #if STATISTIKA_TARGET_VEX
     asm("vxorps %0, %0, %0\n\tvcvtsi2sd %1, %0, %0" : "=x"(r) : "r"(x));
 #else

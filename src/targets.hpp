@@ -21,11 +21,14 @@ enum CpuFeature : unsigned {
 // compiler's baseline has AVX2 already (-mavx2, or -march=native on a CPU
 // with it): every CPU such a build runs on has the widest target, which
 // is then the build's one target, and the five functions call it directly.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): it decides what is compiled,
+// where an if constexpr would still need the names of a target not built
 #if defined(STATISTIKA_HAVE_AVX2) && defined(__AVX2__)
 #define STATISTIKA_CHOOSES_TARGET 0
 #else
 #define STATISTIKA_CHOOSES_TARGET 1
 #endif
+// NOLINTEND(cppcoreguidelines-macro-usage)
 constexpr bool choosesTarget = STATISTIKA_CHOOSES_TARGET != 0;
 
 // The longest run the five functions compute inline, whatever the target,
