@@ -5,8 +5,8 @@
 // this build holds, each time in the target's own namespace with
 // STATISTIKA_TARGET set to its function attributes (and
 // STATISTIKA_TARGET_VEX to 1 where its vector instructions are
-// VEX-encoded), so that no two targets share an instantiation. Include it inside an anonymous
-// namespace, once per file: no copy is seen outside it.
+// VEX-encoded), so that no two targets share an instantiation. Include it
+// inside an anonymous namespace, once per file: no copy is seen outside it.
 
 namespace portable {
 #define STATISTIKA_TARGET
