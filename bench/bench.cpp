@@ -16,12 +16,14 @@
 //   bytes (memchr);
 // - and along the curve from 1 to 16 Mi elements (every power of two, and
 //   the program's own 20) against the plain loop and the standard library;
-// - where the CPU has AVX2, against a hand-written loop of four AVX2
-//   accumulators over unaligned loads, in bands of lengths from 1 to 16 Mi;
-// - and from two callers unlike the timing loop, each against the plain
-//   loop from the same caller: one that does floating-point work of its
-//   own between calls (at 1 to 64 elements), and one that passes a length
-//   from 1 to 64 drawn anew for each call.
+// - in bands of lengths from 1 to 16 Mi, against a hand-written loop of
+//   four AVX2 accumulators (where the CPU has AVX2) and Eigen at -O2 and
+//   at -O3 -march=native (where it is installed);
+// - and from callers unlike the timing loop, each against the plain loop
+//   from the same caller: one that does floating-point work of its own
+//   between calls, also with the upper halves of the vector registers
+//   dirty (at 1 to 64 elements), and one that passes a length from 1 to
+//   64 drawn anew for each call.
 //
 // It only measures: bench/report reads its JSON output and prints the
 // ratios against their goals, and draws the curve. Benchmarks are named
@@ -331,6 +333,7 @@ std::vector<int> curve()
 
 void registerAll()
 {
+    const std::vector<Contender> contenders = bandContenders();
     for (std::size_t i = 0; i < std::size(statistics); i++) {
         const Statistic& s = statistics[i];
         // Named who/statistic; the length and the offset follow.
@@ -378,7 +381,7 @@ void registerAll()
                 benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({n, k});
             }
         }
-        for (const Contender& c : bandContenders()) {
+        for (const Contender& c : contenders) {
             if (!c.runs()) {
                 continue;
             }
