@@ -16,9 +16,11 @@
 //   bytes (memchr);
 // - and along the curve from 1 to 16 Mi elements (every power of two, and
 //   the program's own 20) against the plain loop and the standard library;
-// - in bands of lengths from 1 to 16 Mi, against a hand-written loop of
-//   four AVX2 accumulators (where the CPU has AVX2) and Eigen at -O2 and
-//   at -O3 -march=native (where it is installed);
+// - in bands of lengths from 1 to 16 Mi, against the standard algorithms
+//   with std::execution::unseq, Highway's four accumulators with its own
+//   dispatch (where it is installed), a hand-written loop of four AVX2
+//   accumulators (where the CPU has AVX2) and Eigen at -O2 and at -O3
+//   -march=native (where it is installed);
 // - and from callers unlike the timing loop, each against the plain loop
 //   from the same caller: one that does floating-point work of its own
 //   between calls, also with the upper halves of the vector registers
@@ -308,6 +310,10 @@ std::vector<Contender> bandContenders()
     std::vector<Contender> all;
 #ifdef STATISTIKA_HAVE_AVX2
     all.push_back(STATISTIKA_CONTENDER("wide", wide, hasAvx2));
+#endif
+    all.push_back(STATISTIKA_CONTENDER("unseq", unseq, always));
+#ifdef STATISTIKA_HAVE_HIGHWAY
+    all.push_back(STATISTIKA_CONTENDER("highway", highway, always));
 #endif
 #ifdef STATISTIKA_HAVE_EIGEN
     all.push_back(STATISTIKA_CONTENDER("eigen", eigen, always));

@@ -29,6 +29,17 @@ int soucin(const int* pole, int pocet);
 
 } // namespace standard
 
+// The same with std::execution::unseq, which lets them vectorize.
+namespace unseq {
+
+int minimum(const int* pole, int pocet);
+int maximum(const int* pole, int pocet);
+int soucet(const int* pole, int pocet);
+double prumer(const int* pole, int pocet);
+int soucin(const int* pole, int pocet);
+
+} // namespace unseq
+
 #ifdef STATISTIKA_HAVE_AVX2
 // Four AVX2 accumulators over unaligned loads, the rest one at a time: a
 // hand-written loop, for CPUs with AVX2 only.
@@ -65,4 +76,18 @@ double prumer(const int* pole, int pocet);
 int soucin(const int* pole, int pocet);
 
 } // namespace eigenNative
+#endif
+
+#ifdef STATISTIKA_HAVE_HIGHWAY
+// Highway's portable vectors, four accumulators wide, with its own
+// dynamic dispatch.
+namespace highway {
+
+int minimum(const int* pole, int pocet);
+int maximum(const int* pole, int pocet);
+int soucet(const int* pole, int pocet);
+double prumer(const int* pole, int pocet);
+int soucin(const int* pole, int pocet);
+
+} // namespace highway
 #endif
