@@ -20,8 +20,9 @@
 //  6. len41to64: four vectors from the front, four that end at the end.
 //  7. len65to256: four chains of vectors, four a step while more than
 //     four are left, then the four that end at the end.
-//  8. len257up: single elements up to an aligned address, then eight
-//     vectors over aligned loads, then the last vector. Out of line.
+//  8. len257up: eight vectors over aligned loads, then two a step and
+//     the two that end at the end, and the elements before the first
+//     aligned one from one vector. Out of line.
 //     Rows 5 to 8 are a target's second entry.
 //
 // Rows 3 to 7 are one shape, frontAndBack. A vector that ends at the end
@@ -371,24 +372,22 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len65to256(const int* pole, int pocet)
 }
 
 // Row 8: aligned loads into eight vectors, which start from the first
-// aligned block, so that there is always a whole one. start is as for
-// row 1.
+// aligned block, so that there is always a whole one; the elements before
+// it come from one unaligned vector, those past them under a mask, so
+// that no alignment costs a loop of its own.
 template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T len257up(const int* pole, int pocet, T start)
+STATISTIKA_TARGET STATISTIKA_INLINE T len257up(const int* pole, int pocet)
 {
     assert(pocet > longestChained);
     using V = Vector<T>;
 
-    // Up to a vector boundary one element at a time, so that no load below
-    // straddles two cache lines.
-    T r = start;
-    int i = 0;
+    // Up to the first vector boundary past pole, so that no load below
+    // straddles two cache lines: one to a whole vector of elements, all of
+    // which the unaligned vector from pole on counts.
     // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
     const auto misaligned = reinterpret_cast<std::uintptr_t>(pole) % sizeof(V);
-    const auto head = static_cast<int>((sizeof(V) - misaligned) % sizeof(V) / sizeof(int));
-    for (; i < head; i++) {
-        fold<op>(r, static_cast<T>(pole[i]));
-    }
+    const auto head = static_cast<int>((sizeof(V) - misaligned) / sizeof(int));
+    int i = head;
 
     // Eight named vectors rather than an array of them, which GCC keeps
     // in memory and fills as one block copy, in halves.
@@ -421,12 +420,18 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len257up(const int* pole, int pocet, T sta
         foldIn<op>(a6, nth(p, 6));
         foldIn<op>(a7, nth(p, 7));
     }
-    for (; pocet - i >= lanes; i += lanes) {
+    // Under a block is left: two vectors a step, in two chains, while more
+    // than two are left, then the two that end at the end.
+    for (; pocet - i > 2 * lanes; i += 2 * lanes) {
         foldIn<op>(a0, pole + i);
+        foldIn<op>(a1, nth(pole + i, 1));
     }
-    if (i < pocet) {
-        foldUncounted<op, T>(a1, pole + pocet - lanes, nth(countedMasks.at, 3) - i + pocet);
-    }
+    const int* tail = nth(pole + pocet, -2);
+    const unsigned* held = nth(countedMasks.at, 2) - i + pocet;
+    foldUncounted<op, T>(a4, tail, held);
+    foldUncounted<op, T>(a5, nth(tail, 1), nth(held, 1));
+    // The head: lanes from `head` on were counted by the aligned loads.
+    foldUncounted<op, T>(a2, pole, shortMasks.reached + lanes - head);
 
     // Vectors pairwise, then the lanes of the last one.
     fold<op>(a0, a4);
@@ -436,8 +441,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len257up(const int* pole, int pocet, T sta
     fold<op>(a0, a2);
     fold<op>(a1, a3);
     fold<op>(a0, a1);
-    fold<op>(r, across<op, T>(a0));
-    return r;
+    return across<op, T>(a0);
 }
 
 // What a statistic makes of its kernel's result: for most the int that
@@ -484,22 +488,12 @@ STATISTIKA_TARGET STATISTIKA_INLINE double toMean(unsigned sum, int pocet)
     return toDouble(static_cast<int>(sum)) / count;
 }
 
-// Where a run starts: the identity, or for min and max the first element.
-template <Op op, typename T> STATISTIKA_TARGET STATISTIKA_INLINE T startOf(const int* pole)
-{
-    if constexpr (op == Op::smaller || op == Op::larger) {
-        return pole[0];
-    } else {
-        return op == Op::add ? 0U : 1U;
-    }
-}
-
 // Out of line, so that the entry keeps nothing across a call and needs no
 // frame on its way to the rows before it.
 template <Op op, typename T, auto finish>
 STATISTIKA_TARGET __attribute__((noinline)) auto finishedLen257up(const int* pole, int pocet)
 {
-    return finish(len257up<op, T>(pole, pocet, startOf<op, T>(pole)), pocet);
+    return finish(len257up<op, T>(pole, pocet), pocet);
 }
 
 // A target's entry for a range: row 4 alone, or rows 5 to 8, all inline
