@@ -13,7 +13,8 @@
 //     end.
 //     Rows 1 to 3 the five functions compute inline, with the portable
 //     code, before any dispatch; on SSE2 a product of 4 to 16 keeps its
-//     even and odd lanes apart (product4to7, product8to16).
+//     even and odd lanes apart (product4to7, and product8to16 where the
+//     whole build has no AVX2).
 //  4. len17to32: two vectors from the front, two that end at the end.
 //     A target's first entry, which is this row alone.
 //  5. len33to40: four vectors from the front, the last vector.
@@ -327,7 +328,9 @@ template <Op op, typename T>
 STATISTIKA_TARGET STATISTIKA_INLINE T len8to16(const int* pole, int pocet)
 {
     assert(pocet >= lanes && pocet <= 2 * lanes);
-#ifdef __SSE2__
+    // With AVX2 a vector is one register, and multiplies all its lanes at
+    // once: the split into even and odd lanes would only cost more.
+#if defined(__SSE2__) && !defined(__AVX2__)
     if constexpr (op == Op::multiply) {
         return product8to16(pole, pocet);
     }
