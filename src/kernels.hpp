@@ -20,11 +20,12 @@
 //  5. len33to40: four vectors from the front, the last vector.
 //  6. len41to64: four vectors from the front, four that end at the end.
 //  7. len65to256: four chains of vectors, four a step while more than
-//     four are left, then the four that end at the end.
+//     four are left, then the four that end at the end, or the two
+//     where no more than two are left.
 //  8. len257up: eight vectors over aligned loads, then two a step and
 //     the two that end at the end, and the elements before the first
 //     aligned one from one vector. Out of line.
-//     Rows 5 to 8 are a target's second entry.
+//     Rows 5 and 6 are a target's second entry, rows 7 and 8 its third.
 //
 // Rows 3 to 7 are one shape, frontAndBack. A vector that ends at the end
 // overlaps elements already counted: min and max may meet them twice; for
@@ -121,8 +122,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE void foldUncounted(V& a, const int* p, const
 
 // Rows 3 to 7: `front` vectors from the front, with `loop` as many more a
 // step while more than `back` vectors are left, then the `back` vectors
-// that end at the end, each folded into a vector of its own. Nothing to
-// set up, and no branch but the loop's.
+// that end at the end (after the loop, only the last two where no more
+// than two vectors are left), each folded into a vector of its own.
+// Nothing to set up, and no branch but the loop's and its tail's.
 template <Op op, typename T, int front, int back, bool loop>
 STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
 {
@@ -143,6 +145,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
     }
     int counted = front * lanes;
     if constexpr (loop) {
+        // A loop, not the copies GCC unrolls it into for its known bound,
+        // whose branches cost the minimum of 65 to 128 elements a fifth.
+#pragma GCC unroll 1
         for (; pocet - counted > back * lanes; counted += front * lanes) {
             const int* p = pole + counted;
             foldIn<op>(a, p);
@@ -158,8 +163,12 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
         Vector<T>& last = front == 4 ? d : front == 2 ? b : a;
         foldUncounted<op, T>(last, tail, held);
     } else {
-        foldUncounted<op, T>(a, tail, held);
-        foldUncounted<op, T>(b, nth(tail, 1), nth(held, 1));
+        // After the loop, where no more than two vectors are left, the
+        // last two take them all.
+        if (!loop || pocet - counted > 2 * lanes) {
+            foldUncounted<op, T>(a, tail, held);
+            foldUncounted<op, T>(b, nth(tail, 1), nth(held, 1));
+        }
         if constexpr (back == 4) {
             foldUncounted<op, T>(c, nth(tail, 2), nth(held, 2));
             foldUncounted<op, T>(d, nth(tail, 3), nth(held, 3));
@@ -499,21 +508,21 @@ STATISTIKA_TARGET __attribute__((noinline)) auto finishedLen257up(const int* pol
     return finish(len257up<op, T>(pole, pocet), pocet);
 }
 
-// A target's entry for a range: row 4 alone, or rows 5 to 8, all inline
-// but the long loop. Each starts on a cache line, so that where the
-// linker puts it does not move what it costs.
-template <bool pastFirstRange, Op op, typename T, auto finish>
+// A target's entry for a range: row 4 alone, rows 5 and 6, or rows 7 and
+// 8, all inline but the long loop; no length passes a branch to the rows
+// of another range. Each starts on a cache line, so that where the linker
+// puts it does not move what it costs.
+template <int range, Op op, typename T, auto finish>
 STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int pocet)
 {
-    if constexpr (!pastFirstRange) {
+    if constexpr (range == 0) {
         return finish(len17to32<op, T>(pole, pocet), pocet);
-    } else {
+    } else if constexpr (range == 1) {
         if (pocet <= 5 * lanes) [[likely]] {
             return finish(len33to40<op, T>(pole, pocet), pocet);
         }
-        if (pocet <= 8 * lanes) [[likely]] {
-            return finish(len41to64<op, T>(pole, pocet), pocet);
-        }
+        return finish(len41to64<op, T>(pole, pocet), pocet);
+    } else {
         if (pocet <= longestChained) [[likely]] {
             return finish(len65to256<op, T>(pole, pocet), pocet);
         }
@@ -522,12 +531,13 @@ STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int p
 }
 
 static_assert(statistika::longestFirstRange == 4 * lanes);
+static_assert(statistika::longestSecondRange == 8 * lanes);
 
-template <bool pastFirstRange>
+template <int range>
 constexpr statistika::Entries entries = {
-    .minimum = entry<pastFirstRange, Op::smaller, int, toInt<int>>,
-    .maximum = entry<pastFirstRange, Op::larger, int, toInt<int>>,
-    .soucet = entry<pastFirstRange, Op::add, unsigned, toInt<unsigned>>,
-    .prumer = entry<pastFirstRange, Op::add, unsigned, toMean<false>>,
-    .soucin = entry<pastFirstRange, Op::multiply, unsigned, toInt<unsigned>>,
+    .minimum = entry<range, Op::smaller, int, toInt<int>>,
+    .maximum = entry<range, Op::larger, int, toInt<int>>,
+    .soucet = entry<range, Op::add, unsigned, toInt<unsigned>>,
+    .prumer = entry<range, Op::add, unsigned, toMean<false>>,
+    .soucin = entry<range, Op::multiply, unsigned, toInt<unsigned>>,
 };

@@ -26,14 +26,14 @@ constexpr Target table[] = {
     {
         .name = "avx2",
         .needs = statistika::cpuAvx2,
-        .ranges = {avx2::entries<false>, avx2::entries<true>},
+        .ranges = {avx2::entries<0>, avx2::entries<1>, avx2::entries<2>},
     },
 #endif
 #if STATISTIKA_CHOOSES_TARGET
     {
         .name = "portable",
         .needs = 0,
-        .ranges = {portable::entries<false>, portable::entries<true>},
+        .ranges = {portable::entries<0>, portable::entries<1>, portable::entries<2>},
     },
 #endif
 };
@@ -62,7 +62,7 @@ constexpr Entries unchosenEntries = {
 constexpr Target unchosen = {
     .name = "unchosen",
     .needs = 0,
-    .ranges = {unchosenEntries<0>, unchosenEntries<1>},
+    .ranges = {unchosenEntries<0>, unchosenEntries<1>, unchosenEntries<2>},
 };
 
 // Chosen once, and read and written atomically: any thread that gets there
@@ -97,6 +97,7 @@ STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T start)
 {
     using statistika::longestFirstRange;
     using statistika::longestInline;
+    using statistika::longestSecondRange;
     if (static_cast<unsigned>(pocet) - 1U < portable::lanes - 1U) [[likely]] {
         if (pocet < 4) [[likely]] {
             return finish(portable::len1to3<op, T>(pole, pocet, start), pocet);
@@ -105,12 +106,17 @@ STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T start)
     }
     if (pocet > longestInline) [[likely]] {
 #if STATISTIKA_CHOOSES_TARGET
-        return (active().ranges[pocet > longestFirstRange ? 1 : 0].*entry)(pole, pocet);
+        const unsigned above = static_cast<unsigned>(pocet - 1) / longestFirstRange;
+        const unsigned range = above < 2 ? above : 2;
+        return (active().ranges[range].*entry)(pole, pocet);
 #else
-        if (pocet > longestFirstRange) {
-            return (avx2::entries<true>.*entry)(pole, pocet);
+        if (pocet <= longestFirstRange) {
+            return (avx2::entries<0>.*entry)(pole, pocet);
         }
-        return (avx2::entries<false>.*entry)(pole, pocet);
+        if (pocet <= longestSecondRange) {
+            return (avx2::entries<1>.*entry)(pole, pocet);
+        }
+        return (avx2::entries<2>.*entry)(pole, pocet);
 #endif
     }
     if (pocet >= portable::lanes) [[likely]] {

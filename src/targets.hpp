@@ -32,9 +32,10 @@ enum CpuFeature : unsigned {
 constexpr bool choosesTarget = STATISTIKA_CHOOSES_TARGET != 0;
 
 // The longest run the five functions compute inline, whatever the target,
-// and the longest that a target's first entry serves.
+// and the longest that a target's first and second entries serve.
 constexpr int longestInline = 16;
 constexpr int longestFirstRange = 32;
+constexpr int longestSecondRange = 2 * longestFirstRange;
 
 // One target's five statistics for one range of lengths.
 struct Entries {
@@ -48,9 +49,10 @@ struct Entries {
 struct Target {
     const char* name;
     unsigned needs; // the features a CPU must have to execute it
-    // [0] past longestInline up to longestFirstRange elements, [1] past
-    // that: the five functions index it by pocet > longestFirstRange.
-    Entries ranges[2];
+    // [0] past longestInline up to longestFirstRange elements, [1] up to
+    // longestSecondRange, [2] past that: the five functions index it by
+    // (pocet - 1) / longestFirstRange, at most 2.
+    Entries ranges[3];
 };
 
 // All targets built, widest first; the last needs no feature, unless it

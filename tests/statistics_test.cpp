@@ -409,7 +409,9 @@ template <int range> int askedMaximum(const int* pole, int pocet)
 }
 template <int range> int askedSoucet(const int* pole, int pocet)
 {
-    return 3000 * pole[0] + 100000 * range + pocet;
+    // Wrapping, as the sum does, for the longest lengths.
+    return static_cast<int>(3000U * static_cast<unsigned>(pole[0]) + 100000U * range +
+                            static_cast<unsigned>(pocet));
 }
 template <int range> double askedPrumer(const int* pole, int pocet)
 {
@@ -424,7 +426,7 @@ constexpr statistika::Entries askedEntries{askedMinimum<range>, askedMaximum<ran
                                            askedSoucet<range>, askedPrumer<range>,
                                            askedSoucin<range>};
 
-constexpr Target asked{"asked", 0, {askedEntries<0>, askedEntries<1>}};
+constexpr Target asked{"asked", 0, {askedEntries<0>, askedEntries<1>, askedEntries<2>}};
 
 // Where the build chooses, every call past the inline limit goes through
 // the chosen target; where it does not, none does, and a target given
@@ -440,8 +442,10 @@ TEST(Dispatch, EveryFunctionGoesThroughTheChosenTarget)
 
         constexpr int inlined = statistika::longestInline;
         constexpr int first = statistika::longestFirstRange;
+        constexpr int second = statistika::longestSecondRange;
         const std::vector<int> v(300, 7);
-        for (const int n : {inlined + 1, inlined + 4, first, first + 1, 63, 64, 71, 72, 300}) {
+        for (const int n : {inlined + 1, inlined + 4, first, first + 1, second - 1, second,
+                            second + 1, 71, 72, 300}) {
             SCOPED_TRACE(n);
             const auto p = exactly(v, static_cast<std::size_t>(n));
             if constexpr (!statistika::choosesTarget) {
@@ -456,12 +460,17 @@ TEST(Dispatch, EveryFunctionGoesThroughTheChosenTarget)
                 EXPECT_EQ(::soucin(p.get(), n), static_cast<int>(product));
                 continue;
             }
-            const int range = (n > first ? 100000 : 0) + n;
+            const int range = (n > second ? 200000 : n > first ? 100000 : 0) + n;
             EXPECT_EQ(::minimum(p.get(), n), -(7000 + range));
             EXPECT_EQ(::maximum(p.get(), n), -(14000 + range));
             EXPECT_EQ(::soucet(p.get(), n), 21000 + range);
             expectSameDouble(::prumer(p.get(), n), -(35000.0 + range));
             EXPECT_EQ(::soucin(p.get(), n), -(28000 + range));
+        }
+        // The longest a caller may pass still lands in the last range;
+        // the asked entries read only the first element.
+        if constexpr (statistika::choosesTarget) {
+            EXPECT_EQ(::soucet(v.data(), INT_MAX), static_cast<int>(21000U + 200000U + INT_MAX));
         }
         // Computed inline, whatever the target.
         unsigned product = 1;
