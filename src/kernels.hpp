@@ -145,8 +145,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
     }
     int counted = front * lanes;
     if constexpr (loop) {
-        // A loop, not the copies GCC unrolls it into for its known bound,
-        // whose branches cost the minimum of 65 to 128 elements a fifth.
+        // Kept a loop: clang unrolls it in pairs, with a branch for an odd
+        // step, which costs 65 to 128 elements more than GCC's unrolling
+        // of its whole known bound saves.
 #pragma GCC unroll 1
         for (; pocet - counted > back * lanes; counted += front * lanes) {
             const int* p = pole + counted;
