@@ -3,8 +3,8 @@
 
 // The statistics by length, written once and compiled into each target
 // with its own instructions through foreach_target.hpp; <cassert>,
-// <cstddef>, <cstdint>, "targets.hpp" and, where the target has SSE2,
-// <emmintrin.h> come first. Each kernel is named for the range it serves,
+// <cstddef>, <cstdint>, "masks.hpp", "targets.hpp" and, where the target
+// has SSE2, <emmintrin.h> come first. Each kernel is named for the range it serves,
 // shortest first:
 //
 //  1. len1to3: the first, the middle and the last element.
@@ -89,20 +89,10 @@ template <Op op, typename T, typename V> STATISTIKA_TARGET STATISTIKA_INLINE T a
     }
 }
 
-// The masks of the lanes already counted: 4 * lanes words of all ones,
-// then as many of none. The vector from element `start` on, when those
-// before `counted` were counted already, takes its mask from
-// countedMasks.at + 4 * lanes + start - counted on. Each use spells that
-// with the constant part first, so that it goes into the address.
-constexpr auto countedMasks = [] {
-    struct {
-        unsigned at[8 * lanes];
-    } m{};
-    for (int i = 0; i < 4 * lanes; i++) {
-        m.at[i] = ~0U;
-    }
-    return m;
-}();
+// The tables of masks, one copy for all targets.
+static_assert(lanes == statistika::masks::lanes);
+using statistika::masks::countedMasks;
+using statistika::masks::shortMasks;
 
 // a = a op the vector from p on, whose lanes under the mask at held were
 // counted already.
@@ -185,35 +175,19 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
     return across<op, T>(a);
 }
 
-// Under a vector, every address a constant away from pole or from its end:
-// called out of line, such short runs cost about as many cycles as their
-// branches. For them, shortMasks.reached[lanes + n - k] is all ones if a
-// run of n elements has k or more, else none, and shortMasks.units[...]
-// then 1, a product's identity, else 0: each a load that the operation
-// takes as its operand, where a comparison would cost three instructions,
-// or GCC a branch. reached mirrors countedMasks, which would cost a
-// negation more. shortMasks.counts[n] is n, for a mean to divide by
-// without converting it.
-constexpr struct {
-    unsigned reached[2 * lanes];
-    unsigned units[2 * lanes];
-    double counts[lanes];
-} shortMasks = {
-    {0, 0, 0, 0, 0, 0, 0, 0, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U},
-    {1, 1, 1, 1, 1, 1, 1, 1},
-    {0, 1, 2, 3, 4, 5, 6, 7},
-};
-
 // Element v of a sum or a product, k-th of a run of n elements: v if it
 // is in the run, else the identity.
 template <Op op, typename T>
 STATISTIKA_TARGET STATISTIKA_INLINE T ifReached(T v, std::size_t n, int k)
 {
     // n last, so that the constant part goes into the address.
+    const unsigned mask = (shortMasks.reached + lanes - k)[n];
     if constexpr (op == Op::add) {
-        return v & (shortMasks.reached + lanes - k)[n];
+        return v & mask;
     } else {
-        return (v & (shortMasks.reached + lanes - k)[n]) | (shortMasks.units + lanes - k)[n];
+        // 1 outside the run, v inside, and no second table to read it from:
+        // those bytes would take the shortest path past its cache line.
+        return ((v - 1U) & mask) + 1U;
     }
 }
 

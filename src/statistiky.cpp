@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
 #include "statistiky.hpp"
+#include "masks.hpp"
 #include "targets.hpp"
 
 #include <cassert>
