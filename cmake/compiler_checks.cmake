@@ -75,6 +75,24 @@ if(NOT STATISTIKA_HAVE_VECTOR_TYPES)
     message(FATAL_ERROR "The statistics need a compiler with GCC's vector types (GCC or Clang).")
 endif()
 
+# clang's pragma that keeps a loop a loop, where the compiler takes it
+# without a warning: the chained loop, which clang would unroll in pairs
+# with a branch for an odd step. GCC unrolls its whole known bound, which
+# is faster, and is left to do so.
+set(CMAKE_REQUIRED_FLAGS -Werror=unknown-pragmas)
+check_cxx_source_compiles([[
+int main(int argc, char**)
+{
+    int sum = 0;
+#pragma clang loop unroll(disable)
+    for (int i = 0; i < argc; i++) {
+        sum += i;
+    }
+    return sum;
+}
+]] STATISTIKA_HAVE_LOOP_UNROLL_PRAGMA)
+unset(CMAKE_REQUIRED_FLAGS)
+
 # A wide version is built where the compiler can compile one function for
 # AVX2 and ask the CPU whether it has it.
 check_cxx_source_compiles([[

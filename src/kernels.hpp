@@ -135,10 +135,16 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
     }
     int counted = front * lanes;
     if constexpr (loop) {
-        // Kept a loop: clang unrolls it in pairs, with a branch for an odd
-        // step, which costs 65 to 128 elements more than GCC's unrolling
-        // of its whole known bound saves.
+        // Kept a loop where clang would unroll it in pairs, with a branch
+        // for an odd step, which costs 65 to 128 elements up to a
+        // nanosecond. GCC unrolls the whole known bound, which is faster,
+        // but not where vectors are two registers (SSE2): there its copies
+        // would take the library past its code size.
+#ifdef STATISTIKA_HAVE_LOOP_UNROLL_PRAGMA
+#pragma clang loop unroll(disable)
+#elif !STATISTIKA_TARGET_VEX
 #pragma GCC unroll 1
+#endif
         for (; pocet - counted > back * lanes; counted += front * lanes) {
             const int* p = pole + counted;
             foldIn<op>(a, p);
