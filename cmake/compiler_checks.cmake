@@ -76,9 +76,8 @@ if(NOT STATISTIKA_HAVE_VECTOR_TYPES)
 endif()
 
 # clang's pragma that keeps a loop a loop, where the compiler takes it
-# without a warning: the chained loop, which clang would unroll in pairs
-# with a branch for an odd step. GCC unrolls its whole known bound, which
-# is faster, and is left to do so.
+# without a warning: for the chained loop, which clang would unroll in
+# pairs with a branch for an odd step (src/kernels.hpp).
 set(CMAKE_REQUIRED_FLAGS -Werror=unknown-pragmas)
 check_cxx_source_compiles([[
 int main(int argc, char**)

@@ -4,8 +4,8 @@
 // The statistics by length, written once and compiled into each target
 // with its own instructions through foreach_target.hpp; <cassert>,
 // <cstddef>, <cstdint>, "masks.hpp", "targets.hpp" and, where the target
-// has SSE2, <emmintrin.h> come first. Each kernel is named for the range it serves,
-// shortest first:
+// has SSE2, <emmintrin.h> come first. Each kernel is named for the range
+// it serves, shortest first:
 //
 //  1. len1to3: the first, the middle and the last element.
 //  2. len4to7: the first four and the last three, in two chains.

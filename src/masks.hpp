@@ -28,12 +28,13 @@ constexpr auto countedMasks = [] {
 
 // Under a vector the kernels address every element a constant away from
 // pole or from its end: called out of line, such short runs cost about as
-// many cycles as their branches. For them, shortMasks.reached[lanes + n -
-// k] is all ones if a run of n elements has k or more, else none: a load
-// that the operation takes as its operand, where a comparison would cost
-// three instructions, or GCC a branch. reached mirrors countedMasks, which
-// would cost a negation more. shortMasks.counts[n] is n, for a mean to
-// divide by without converting it.
+// many cycles as their branches. For them,
+// shortMasks.reached[lanes + n - k] is all ones if a run of n elements
+// has k or more, else none: a load that the operation takes as its
+// operand, where a comparison would cost three instructions, or GCC a
+// branch. reached mirrors countedMasks, which would cost a negation more.
+// shortMasks.counts[n] is n, for a mean to divide by without converting
+// it.
 constexpr struct {
     unsigned reached[2 * lanes];
     double counts[lanes];
