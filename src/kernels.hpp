@@ -205,6 +205,13 @@ template <Op op, typename T>
 STATISTIKA_TARGET STATISTIKA_INLINE T len1to3(const int* pole, int pocet, T start)
 {
     assert(pocet >= 1 && pocet <= 3);
+    if constexpr (op == Op::add) {
+        // GCC would load the first element once for rows 1 and 2, above
+        // the test between them: four bytes more in this path, which take
+        // the mean's past its cache line. pole through an empty asm is
+        // another pointer to it, whose loads it cannot share with row 2.
+        asm("" : "+r"(pole));
+    }
     // Unsigned indices, which need no sign extension.
     const auto n = static_cast<unsigned>(pocet);
     const auto middle = static_cast<T>(pole[n / 2]);
@@ -468,14 +475,15 @@ STATISTIKA_TARGET STATISTIKA_INLINE double toDouble(int x)
 #endif
 }
 
-// Under a vector, where the compiler sees that it is, the count is read
-// rather than converted; a target's entries, which serve longer runs
-// only, convert it.
+// Under four elements, where the compiler sees that it is, the count is
+// read rather than converted: in the shortest path alone, so that its
+// load goes into the division, and that path fits its cache line. A
+// target's entries, which serve longer runs only, convert it.
 template <bool mayBeShort>
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as every finisher, result then count
 STATISTIKA_TARGET STATISTIKA_INLINE double toMean(unsigned sum, int pocet)
 {
-    const double count = mayBeShort && static_cast<unsigned>(pocet) < lanes
+    const double count = mayBeShort && static_cast<unsigned>(pocet) < 4
                              ? shortMasks.counts[pocet]
                              : toDouble(pocet);
     return toDouble(static_cast<int>(sum)) / count;

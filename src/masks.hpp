@@ -33,14 +33,14 @@ constexpr auto countedMasks = [] {
 // has k or more, else none: a load that the operation takes as its
 // operand, where a comparison would cost three instructions, or GCC a
 // branch. reached mirrors countedMasks, which would cost a negation more.
-// shortMasks.counts[n] is n, for a mean to divide by without converting
-// it.
+// shortMasks.counts[n] is n, for a mean of up to three elements to
+// divide by without converting it.
 constexpr struct {
     unsigned reached[2 * lanes];
-    double counts[lanes];
+    double counts[4];
 } shortMasks = {
     {0, 0, 0, 0, 0, 0, 0, 0, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U},
-    {0, 1, 2, 3, 4, 5, 6, 7},
+    {0, 1, 2, 3},
 };
 
 } // namespace statistika::masks
