@@ -483,9 +483,8 @@ template <bool mayBeShort>
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as every finisher, result then count
 STATISTIKA_TARGET STATISTIKA_INLINE double toMean(unsigned sum, int pocet)
 {
-    const double count = mayBeShort && static_cast<unsigned>(pocet) < 4
-                             ? shortMasks.counts[pocet]
-                             : toDouble(pocet);
+    const double count =
+        mayBeShort && static_cast<unsigned>(pocet) < 4 ? shortMasks.counts[pocet] : toDouble(pocet);
     return toDouble(static_cast<int>(sum)) / count;
 }
 
