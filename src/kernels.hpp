@@ -483,8 +483,10 @@ template <bool mayBeShort>
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as every finisher, result then count
 STATISTIKA_TARGET STATISTIKA_INLINE double toMean(unsigned sum, int pocet)
 {
-    const double count =
-        mayBeShort && static_cast<unsigned>(pocet) < 4 ? shortMasks.counts[pocet] : toDouble(pocet);
+    constexpr auto counts = sizeof shortMasks.counts / sizeof shortMasks.counts[0];
+    const double count = mayBeShort && static_cast<unsigned>(pocet) < counts
+                             ? shortMasks.counts[pocet]
+                             : toDouble(pocet);
     return toDouble(static_cast<int>(sum)) / count;
 }
 
