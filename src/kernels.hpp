@@ -67,6 +67,27 @@ template <Op op, typename V> STATISTIKA_TARGET STATISTIKA_INLINE void foldIn(V& 
     fold<op>(a, x);
 }
 
+// Vectors whose values the compiler may no longer regroup with what
+// follows: clang rewrites a tree of adds or multiplies into one chain, so
+// that combining eight vectors takes eight operations one after another
+// (for a product, eight multiplies' latency) rather than three levels.
+// Only where a vector is one register, which the constraint names.
+template <typename V> STATISTIKA_TARGET STATISTIKA_INLINE void settled(V& v)
+{
+#if STATISTIKA_TARGET_VEX
+    asm("" : "+x"(v));
+#else
+    (void)v;
+#endif
+}
+
+template <typename V, typename... More>
+STATISTIKA_TARGET STATISTIKA_INLINE void settled(V& v, More&... more)
+{
+    settled(v);
+    settled(more...);
+}
+
 // The lanes of v folded into one, halving the vector each time.
 template <Op op, typename T, typename V> STATISTIKA_TARGET STATISTIKA_INLINE T across(const V& v)
 {
@@ -381,12 +402,13 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len257up(const int* pole, int pocet)
     assert(pocet > longestChained);
     using V = Vector<T>;
 
-    // Up to the first vector boundary past pole, so that no load below
-    // straddles two cache lines: one to a whole vector of elements, all of
-    // which the unaligned vector from pole on counts.
+    // Up to the first vector boundary from pole on, so that no load below
+    // straddles two cache lines: none to seven elements, which the
+    // unaligned vector from pole on counts. None where pole is aligned,
+    // so that an aligned run of whole blocks leaves nothing after them.
     // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
-    const auto misaligned = reinterpret_cast<std::uintptr_t>(pole) % sizeof(V);
-    const auto head = static_cast<int>((sizeof(V) - misaligned) / sizeof(int));
+    const auto toBoundary = (0U - reinterpret_cast<std::uintptr_t>(pole)) % sizeof(V);
+    const auto head = static_cast<int>(toBoundary / sizeof(int));
     int i = head;
 
     // Eight named vectors rather than an array of them, which GCC keeps
@@ -434,12 +456,15 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len257up(const int* pole, int pocet)
     foldUncounted<op, T>(a2, pole, shortMasks.reached + lanes - head);
 
     // Vectors pairwise, then the lanes of the last one.
+    settled(a0, a1, a2, a3, a4, a5, a6, a7);
     fold<op>(a0, a4);
     fold<op>(a1, a5);
     fold<op>(a2, a6);
     fold<op>(a3, a7);
+    settled(a0, a1, a2, a3);
     fold<op>(a0, a2);
     fold<op>(a1, a3);
+    settled(a0, a1);
     fold<op>(a0, a1);
     return across<op, T>(a0);
 }
