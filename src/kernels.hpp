@@ -17,11 +17,12 @@
 //     whole build has no AVX2).
 //  4. len17to32: two vectors from the front, two that end at the end.
 //     A target's first entry, which is this row alone.
-//  5. len33to40: four vectors from the front, the last vector.
+//  5. len33to40: four vectors from the front, the last vector; for a
+//     sum or a product only, as min and max take row 6 from 33 on.
 //  6. len41to64: four vectors from the front, four that end at the end.
 //  7. len65to256: four chains of vectors, four a step while more than
-//     four are left, then the four that end at the end, or the two
-//     where no more than two are left.
+//     four are left, then the four that end at the end, or for a sum or
+//     a product the two where no more than two are left.
 //  8. len257up: eight vectors over aligned loads, then two a step and
 //     the two that end at the end, and the elements before the first
 //     aligned one from one vector. Out of line.
@@ -36,6 +37,10 @@
 // passed or returned by value would be passed differently by each target.
 
 #include "operations.hpp"
+
+// Whether op may meet an element twice and still be right, as min and max
+// may: they need no mask over elements already counted.
+template <Op op> constexpr bool idempotent = op == Op::smaller || op == Op::larger;
 
 // x = V's lanes from p on, at any alignment: one load, which the compiler
 // may fold into the operation that uses it. A copy through memcpy would
@@ -182,8 +187,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
         foldUncounted<op, T>(last, tail, held);
     } else {
         // After the loop, where no more than two vectors are left, the
-        // last two take them all.
-        if (!loop || pocet - counted > 2 * lanes) {
+        // last two take them all; min and max, which need no masks, take
+        // all four rather than a branch.
+        if (!loop || idempotent<op> || pocet - counted > 2 * lanes) {
             foldUncounted<op, T>(a, tail, held);
             foldUncounted<op, T>(b, nth(tail, 1), nth(held, 1));
         }
@@ -238,7 +244,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len1to3(const int* pole, int pocet, T star
     const auto middle = static_cast<T>(pole[n / 2]);
     const auto last = static_cast<T>(pole[n - 1]);
     T r = start;
-    if constexpr (op == Op::smaller || op == Op::larger) {
+    if constexpr (idempotent<op>) {
         fold<op>(r, middle);
         fold<op>(r, last);
     } else {
@@ -327,7 +333,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len4to7(const int* pole, int pocet)
     T b = element(1);
     fold<op>(a, element(2));
     fold<op>(b, element(3));
-    if constexpr (op == Op::smaller || op == Op::larger) {
+    if constexpr (idempotent<op>) {
         fold<op>(a, x);
         fold<op>(b, y);
         fold<op>(a, z);
@@ -372,11 +378,11 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len33to40(const int* pole, int pocet)
     return frontAndBack<op, T, 4, 1, false>(pole, pocet);
 }
 
-// Row 6.
+// Row 6, and for min and max row 5 too.
 template <Op op, typename T>
 STATISTIKA_TARGET STATISTIKA_INLINE T len41to64(const int* pole, int pocet)
 {
-    assert(pocet > 5 * lanes && pocet <= 8 * lanes);
+    assert(pocet > (idempotent<op> ? 4 : 5) * lanes && pocet <= 8 * lanes);
     return frontAndBack<op, T, 4, 4, false>(pole, pocet);
 }
 
@@ -533,6 +539,13 @@ STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int p
     if constexpr (range == 0) {
         return finish(len17to32<op, T>(pole, pocet), pocet);
     } else if constexpr (range == 1) {
+        // Min and max, which may meet an element twice, take rows 5 and 6
+        // as one, with no branch between them: their four more vectors at
+        // 33 to 40 elements cost less than a branch. A sum or a product
+        // would also load and apply three masks that hold every lane.
+        if constexpr (idempotent<op>) {
+            return finish(len41to64<op, T>(pole, pocet), pocet);
+        }
         if (pocet <= 5 * lanes) [[likely]] {
             return finish(len33to40<op, T>(pole, pocet), pocet);
         }
