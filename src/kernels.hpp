@@ -130,8 +130,11 @@ STATISTIKA_TARGET STATISTIKA_INLINE void foldUncounted(V& a, const int* p, const
     if constexpr (op == Op::add || op == Op::multiply) {
         V mask;
         load(mask, held);
-        const V identity = V{} + static_cast<T>(op == Op::add ? 0 : 1);
-        x = (x & ~mask) | (identity & mask);
+        x &= ~mask;
+        if constexpr (op == Op::multiply) {
+            // 1 under the mask, whose lanes are -1: no constant to load.
+            x -= mask;
+        }
     }
     fold<op>(a, x);
 }
@@ -277,8 +280,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE __m128i oddLanes(__m128i v)
 STATISTIKA_TARGET STATISTIKA_INLINE __m128i uncountedQuarter(const int* p, const unsigned* held)
 {
     const __m128i mask = loadQuarter(held);
-    return _mm_or_si128(_mm_andnot_si128(mask, loadQuarter(p)),
-                        _mm_and_si128(mask, _mm_set1_epi32(1)));
+    return _mm_sub_epi32(_mm_andnot_si128(mask, loadQuarter(p)), mask);
 }
 
 STATISTIKA_TARGET STATISTIKA_INLINE unsigned finishProduct(__m128i even)
