@@ -21,8 +21,8 @@
 //     sum or a product only, as min and max take row 6 from 33 on.
 //  6. len41to64: four vectors from the front, four that end at the end.
 //  7. len65to256: four chains of vectors, four a step while more than
-//     four are left, then the four that end at the end, or for a sum or
-//     a product the two where no more than two are left.
+//     four are left, then the four that end at the end, or the two
+//     where no more than two are left.
 //  8. len257up: eight vectors over aligned loads, then two a step and
 //     the two that end at the end, and the elements before the first
 //     aligned one from one vector. Out of line.
@@ -190,9 +190,10 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
         foldUncounted<op, T>(last, tail, held);
     } else {
         // After the loop, where no more than two vectors are left, the
-        // last two take them all; min and max, which need no masks, take
-        // all four rather than a branch.
-        if (!loop || idempotent<op> || pocet - counted > 2 * lanes) {
+        // last two take them all: for min and max too, whose two more
+        // loads, where the array is not aligned, cost more than the
+        // branch.
+        if (!loop || pocet - counted > 2 * lanes) {
             foldUncounted<op, T>(a, tail, held);
             foldUncounted<op, T>(b, nth(tail, 1), nth(held, 1));
         }
