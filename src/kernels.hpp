@@ -19,7 +19,8 @@
 //     A target's first entry, which is this row alone.
 //  5. len33to40: four vectors from the front, the last vector; for a
 //     sum or a product only, as min and max take row 6 from 33 on.
-//  6. len41to64: four vectors from the front, four that end at the end.
+//  6. len41to64: four vectors from the front, four that end at the end,
+//     the last of which a sum or a product takes with no mask.
 //  7. len65to256: four chains of vectors, four a step while more than
 //     four are left, then the four that end at the end, or the two
 //     where no more than two are left.
@@ -199,7 +200,14 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
         }
         if constexpr (back == 4) {
             foldUncounted<op, T>(c, nth(tail, 2), nth(held, 2));
-            foldUncounted<op, T>(d, nth(tail, 3), nth(held, 3));
+            if constexpr (loop) {
+                foldUncounted<op, T>(d, nth(tail, 3), nth(held, 3));
+            } else {
+                // Row 6 of a sum or a product has more than five vectors:
+                // the last holds nothing counted and needs no mask.
+                assert(idempotent<op> || pocet > 5 * lanes);
+                foldIn<op>(d, nth(tail, 3));
+            }
         }
     }
     if constexpr (front == 4) {
