@@ -140,6 +140,18 @@ STATISTIKA_TARGET STATISTIKA_INLINE void foldUncounted(V& a, const int* p, const
     fold<op>(a, x);
 }
 
+// As foldUncounted where `masked`, else with no mask.
+template <Op op, typename T, bool masked, typename V>
+STATISTIKA_TARGET STATISTIKA_INLINE void foldMaybeUncounted(V& a, const int* p,
+                                                            const unsigned* held)
+{
+    if constexpr (masked) {
+        foldUncounted<op, T>(a, p, held);
+    } else {
+        foldIn<op>(a, p);
+    }
+}
+
 // Rows 3 to 7: `front` vectors from the front, with `loop` as many more a
 // step while more than `back` vectors are left, then the `back` vectors
 // that end at the end (after the loop, only the last two where no more
@@ -200,14 +212,10 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
         }
         if constexpr (back == 4) {
             foldUncounted<op, T>(c, nth(tail, 2), nth(held, 2));
-            if constexpr (loop) {
-                foldUncounted<op, T>(d, nth(tail, 3), nth(held, 3));
-            } else {
-                // Row 6 of a sum or a product has more than five vectors:
-                // the last holds nothing counted and needs no mask.
-                assert(idempotent<op> || pocet > 5 * lanes);
-                foldIn<op>(d, nth(tail, 3));
-            }
+            // Row 6 of a sum or a product has more than five vectors: the
+            // last holds nothing counted and needs no mask.
+            assert(loop || idempotent<op> || pocet > 5 * lanes);
+            foldMaybeUncounted<op, T, loop>(d, nth(tail, 3), nth(held, 3));
         }
     }
     if constexpr (front == 4) {
