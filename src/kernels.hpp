@@ -212,8 +212,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
         }
         if constexpr (back == 4) {
             foldUncounted<op, T>(c, nth(tail, 2), nth(held, 2));
-            // Row 6 of a sum or a product has more than five vectors: the
-            // last holds nothing counted and needs no mask.
+            // Without the loop this is row 6, which a sum or a product
+            // takes from 41 elements on: the last vector starts past the
+            // four from the front, holds nothing counted, needs no mask.
             assert(loop || idempotent<op> || pocet > 5 * lanes);
             foldMaybeUncounted<op, T, loop>(d, nth(tail, 3), nth(held, 3));
         }
