@@ -49,13 +49,13 @@
 #include <string>
 #include <vector>
 
-namespace {
-
 // The probe of the L1 limit, in each target's instructions.
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): an include names its file by a macro
 #define STATISTIKA_PER_TARGET "probe.hpp"
 #include "foreach_target.hpp"
 #undef STATISTIKA_PER_TARGET
+
+namespace {
 
 using Probe = int (*)(const int*, int);
 
@@ -68,7 +68,10 @@ struct Probes {
 };
 
 constexpr Probes probes[] = {
-#ifdef STATISTIKA_HAVE_AVX2
+#if STATISTIKA_BUILDS_AVX512
+    {statistika::avx512Needs, avx512::smaller, avx512::larger, avx512::add, avx512::multiply},
+#endif
+#if STATISTIKA_BUILDS_AVX2
     {statistika::cpuAvx2, avx2::smaller, avx2::larger, avx2::add, avx2::multiply},
 #endif
     {0, portable::smaller, portable::larger, portable::add, portable::multiply},

@@ -2,11 +2,25 @@
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
 // The L1 limit: a statistic's operation alone, over aligned loads into
-// eight independent vectors, with nothing before or after the loop. Like
-// the library's kernels, included once per target through
-// foreach_target.hpp; <cstring> comes first.
+// eight independent vectors of the target's width, with nothing before or
+// after the loop; for a product, the multiplier's limit where that is
+// lower. Like the library's kernels, read once per target through
+// foreach_target.hpp.
+
+#include <cstring>
 
 #include "operations.hpp"
+
+// Once per target: the guard flips with the target's toggle.
+#if defined(STATISTIKA_PROBE_HPP) == defined(STATISTIKA_TARGET_TOGGLE)
+#ifdef STATISTIKA_PROBE_HPP
+#undef STATISTIKA_PROBE_HPP
+#else
+#define STATISTIKA_PROBE_HPP
+#endif
+
+namespace {
+namespace STATISTIKA_NAMESPACE {
 
 template <Op op, typename T> STATISTIKA_TARGET STATISTIKA_INLINE T probe(const int* p, int n)
 {
@@ -52,3 +66,8 @@ STATISTIKA_TARGET int multiply(const int* p, int n)
 {
     return static_cast<int>(probe<Op::multiply, unsigned>(p, n));
 }
+
+} // namespace STATISTIKA_NAMESPACE
+} // namespace
+
+#endif

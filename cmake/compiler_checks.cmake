@@ -75,6 +75,9 @@ if(NOT STATISTIKA_HAVE_VECTOR_TYPES)
     message(FATAL_ERROR "The statistics need a compiler with GCC's vector types (GCC or Clang).")
 endif()
 
+# The optional code paths, each decided by a probe that says what it chose.
+set(CMAKE_REQUIRED_QUIET ON)
+
 # clang's pragma that keeps a loop a loop, where the compiler takes it
 # without a warning: for the chained loop, which clang would unroll in
 # pairs with a branch for an odd step (src/kernels.hpp).
@@ -91,14 +94,55 @@ int main(int argc, char**)
 }
 ]] STATISTIKA_HAVE_LOOP_UNROLL_PRAGMA)
 unset(CMAKE_REQUIRED_FLAGS)
+if(STATISTIKA_HAVE_LOOP_UNROLL_PRAGMA)
+    message(STATUS "The chained loop: kept a loop by clang's pragma")
+else()
+    message(STATUS "The chained loop: as the compiler unrolls it (no clang loop pragma)")
+endif()
 
-# A wide version is built where the compiler can compile one function for
-# AVX2 and ask the CPU whether it has it.
+# A wide target is built where the compiler can compile one function for
+# its instructions and the CPU be asked whether it has them (cpuid.h).
 check_cxx_source_compiles([[
-__attribute__((target("avx2"))) static int wide(int x) { return x + 1; }
+#include <cpuid.h>
+typedef int Vector __attribute__((vector_size(32)));
+__attribute__((target("avx2"))) static int wide(const Vector* p) { return (p[0] * p[1])[3]; }
 int main()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? wide(0) : 0;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    Vector v[2] = {};
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2) ? wide(v) : 0;
 }
 ]] STATISTIKA_HAVE_AVX2)
+check_cxx_source_compiles([[
+#include <cpuid.h>
+typedef int Vector __attribute__((vector_size(64)));
+__attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
+static int wide(const Vector* p)
+{
+    Vector v = p[0] * p[1];
+    asm("" : "+x"(v));
+    return __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15)[3];
+}
+int main()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0, high = 0, xcr0 = 0;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+    Vector v[2] = {};
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (c & bit_AVX512VBMI2) && xcr0 ? wide(v) : 0;
+}
+]] STATISTIKA_HAVE_AVX512)
+unset(CMAKE_REQUIRED_QUIET)
+set(statistika_wide_targets "")
+foreach(target AVX512 AVX2)
+    if(STATISTIKA_HAVE_${target})
+        string(TOLOWER ${target} target)
+        list(APPEND statistika_wide_targets ${target})
+    endif()
+endforeach()
+if(statistika_wide_targets)
+    string(REPLACE ";" ", " statistika_wide_targets "${statistika_wide_targets}")
+    message(STATUS "The statistics' wide targets: ${statistika_wide_targets}, "
+        "chosen at run time where the CPU has them")
+else()
+    message(STATUS "The statistics' wide targets: none for this compiler and machine")
+endif()

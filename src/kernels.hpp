@@ -2,33 +2,32 @@
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
 // The statistics by length, written once and compiled into each target
-// with its own instructions through foreach_target.hpp; <cassert>,
-// <cstddef>, <cstdint>, "masks.hpp", "targets.hpp" and, where the target
-// has SSE2, <emmintrin.h> come first. Each kernel is named for the range
-// it serves, shortest first:
+// with its own instructions and its own lanes to a vector (L below)
+// through foreach_target.hpp. Each kernel is named for the range it
+// serves, shortest first:
 //
 //  1. len1to3: the first, the middle and the last element.
 //  2. len4to7: the first four and the last three, in two chains.
-//  3. len8to16: a vector from the front and the vector that ends at the
-//     end.
-//     Rows 1 to 3 the five functions compute inline, with the portable
-//     code, before any dispatch; on SSE2 a product of 4 to 16 keeps its
-//     even and odd lanes apart (product4to7, and product8to16 where the
-//     whole build has no AVX2).
-//  4. len17to32: two vectors from the front, two that end at the end.
-//     A target's first entry, which is this row alone.
-//  5. len33to40: four vectors from the front, the last vector; for a
-//     sum or a product only, as min and max take row 6 from 33 on.
-//  6. len41to64: four vectors from the front, four that end at the end,
-//     the last of which a sum or a product takes with no mask.
-//  7. len65to256: four chains of vectors, four a step while more than
-//     four are left, then the four that end at the end, or the two
-//     where no more than two are left.
-//  8. len257up: eight vectors over aligned loads, then two a step and
+//     Rows 1 and 2, and row 3 of the portable code (8 to 16 elements), the
+//     five functions compute inline before any dispatch; on SSE2 a product
+//     of 4 to 16 keeps its even and odd lanes apart (product4to7, and
+//     product8to16 where the whole build has no AVX2).
+//  3. vectors1to2: a vector from the front and the vector that ends at
+//     the end.
+//  4. vectors2to4: two vectors from the front, two that end at the end.
+//  5. vectors4to5: four vectors from the front, the last vector; for a
+//     sum or a product only, as min and max take row 6 from 4 L on.
+//  6. vectors5to8: four vectors from the front, four that end at the
+//     end, the last of which a sum or a product takes with no mask.
+//  7. vectors8to32: four chains of vectors, four a step while more than
+//     four are left, then the four that end at the end, or the two where
+//     no more than two are left.
+//  8. vectors32up: eight vectors over aligned loads, then two a step and
 //     the two that end at the end, and the elements before the first
 //     aligned one from one vector. Out of line.
-//     Rows 5 and 6 are a target's second entry, rows 7 and 8 its third.
 //
+// A target's entry is rows 3 to 8 from the first past the inline limit,
+// one test each in length order (statistika::ladder holds the bounds).
 // Rows 3 to 7 are one shape, frontAndBack. A vector that ends at the end
 // overlaps elements already counted: min and max may meet them twice; for
 // a sum or a product they become the identity under a mask.
@@ -37,7 +36,32 @@
 // lowers to its own registers, and go by reference only: a wide vector
 // passed or returned by value would be passed differently by each target.
 
+#include "masks.hpp"
+#include "targets.hpp"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "operations.hpp"
+
+// Once per target: the guard flips with the target's toggle.
+#if defined(STATISTIKA_KERNELS_HPP) == defined(STATISTIKA_TARGET_TOGGLE)
+#ifdef STATISTIKA_KERNELS_HPP
+#undef STATISTIKA_KERNELS_HPP
+#else
+#define STATISTIKA_KERNELS_HPP
+#endif
+
+namespace {
+namespace STATISTIKA_NAMESPACE {
+
+using statistika::masks::countedMasks;
+using statistika::masks::shortMasks;
+static_assert(lanes <= statistika::masks::lanes);
 
 // Whether op may meet an element twice and still be right, as min and max
 // may: they need no mask over elements already counted.
@@ -60,6 +84,15 @@ template <typename E> STATISTIKA_TARGET STATISTIKA_INLINE const E* nth(const E* 
     return p + static_cast<std::ptrdiff_t>(k) * lanes;
 }
 
+// The mask of the vector from element start on, whose lanes before
+// element counted were counted already.
+STATISTIKA_TARGET STATISTIKA_INLINE const unsigned* heldMask(int start, int counted)
+{
+    const int at = statistika::masks::countedAt(start, counted);
+    assert(at >= 0 && at + lanes <= static_cast<int>(sizeof countedMasks.at / sizeof(unsigned)));
+    return countedMasks.at + at;
+}
+
 // No vector is ever filled from a variable: where a target has no
 // registers as wide as a vector (SSE2 for eight lanes), the compiler fills
 // it through memory with one store a lane, and the load that follows
@@ -73,12 +106,12 @@ template <Op op, typename V> STATISTIKA_TARGET STATISTIKA_INLINE void foldIn(V& 
     fold<op>(a, x);
 }
 
-// Vectors whose values the compiler may no longer regroup with what
-// follows: clang rewrites a tree of adds or multiplies into one chain, so
-// that combining eight vectors takes eight operations one after another
-// (for a product, eight multiplies' latency) rather than three levels.
-// Only where a vector is one register, which the constraint names.
-template <typename V> STATISTIKA_TARGET STATISTIKA_INLINE void settled(V& v)
+// A compiler barrier: vectors whose values the compiler may no longer
+// regroup with what follows. clang rewrites a tree of adds or multiplies
+// into one chain, so that combining eight vectors takes eight operations
+// one after another rather than three levels. Only where a vector is one
+// register, which the constraint names.
+template <typename V> STATISTIKA_TARGET STATISTIKA_INLINE void compilerBarrier(V& v)
 {
 #if STATISTIKA_TARGET_VEX
     asm("" : "+x"(v));
@@ -88,26 +121,33 @@ template <typename V> STATISTIKA_TARGET STATISTIKA_INLINE void settled(V& v)
 }
 
 template <typename V, typename... More>
-STATISTIKA_TARGET STATISTIKA_INLINE void settled(V& v, More&... more)
+STATISTIKA_TARGET STATISTIKA_INLINE void compilerBarrier(V& v, More&... more)
 {
-    settled(v);
-    settled(more...);
+    compilerBarrier(v);
+    compilerBarrier(more...);
 }
 
-// The lanes of v folded into one, halving the vector each time.
-template <Op op, typename T, typename V> STATISTIKA_TARGET STATISTIKA_INLINE T across(const V& v)
+// The horizontal reduction: the lanes of v folded into one, halving the
+// vector each time.
+template <Op op, typename T, typename V>
+STATISTIKA_TARGET STATISTIKA_INLINE T horizontalReduction(const V& v)
 {
     constexpr auto n = sizeof v / sizeof(T);
-    if constexpr (n == 8) {
+    if constexpr (n == 16) {
+        auto low = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
+        const auto high = __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+        fold<op>(low, high);
+        return horizontalReduction<op, T>(low);
+    } else if constexpr (n == 8) {
         auto low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
         const auto high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
         fold<op>(low, high);
-        return across<op, T>(low);
+        return horizontalReduction<op, T>(low);
     } else if constexpr (n == 4) {
         auto low = __builtin_shufflevector(v, v, 0, 1);
         const auto high = __builtin_shufflevector(v, v, 2, 3);
         fold<op>(low, high);
-        return across<op, T>(low);
+        return horizontalReduction<op, T>(low);
     } else {
         static_assert(n == 2);
         T r = v[0];
@@ -115,11 +155,6 @@ template <Op op, typename T, typename V> STATISTIKA_TARGET STATISTIKA_INLINE T a
         return r;
     }
 }
-
-// The tables of masks, one copy for all targets.
-static_assert(lanes == statistika::masks::lanes);
-using statistika::masks::countedMasks;
-using statistika::masks::shortMasks;
 
 // a = a op the vector from p on, whose lanes under the mask at held were
 // counted already.
@@ -178,10 +213,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
     int counted = front * lanes;
     if constexpr (loop) {
         // Kept a loop where clang would unroll it in pairs, with a branch
-        // for an odd step, which costs 65 to 128 elements up to a
-        // nanosecond. GCC unrolls the whole known bound, which is faster,
-        // but not where vectors are two registers (SSE2): there its copies
-        // would take the library past its code size.
+        // for an odd step. GCC unrolls the whole known bound, which is
+        // faster, but not where a vector is two registers (SSE2), whose
+        // copies would double the portable code.
 #ifdef STATISTIKA_HAVE_LOOP_UNROLL_PRAGMA
 #pragma clang loop unroll(disable)
 #elif !STATISTIKA_TARGET_VEX
@@ -196,8 +230,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
         }
     }
     // The tail starts back vectors before the end.
-    const int* tail = nth(pole + pocet, -back);
-    const unsigned* held = nth(countedMasks.at, 4 - back) - counted + pocet;
+    const int tailStart = pocet - back * lanes;
+    const int* tail = pole + tailStart;
+    const unsigned* held = heldMask(tailStart, counted);
     if constexpr (back == 1) {
         Vector<T>& last = front == 4 ? d : front == 2 ? b : a;
         foldUncounted<op, T>(last, tail, held);
@@ -213,8 +248,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
         if constexpr (back == 4) {
             foldUncounted<op, T>(c, nth(tail, 2), nth(held, 2));
             // Without the loop this is row 6, which a sum or a product
-            // takes from 41 elements on: the last vector starts past the
-            // four from the front, holds nothing counted, needs no mask.
+            // takes only past five vectors: the last vector starts past
+            // the four from the front, holds nothing counted, needs no
+            // mask.
             assert(loop || idempotent<op> || pocet > 5 * lanes);
             foldMaybeUncounted<op, T, loop>(d, nth(tail, 3), nth(held, 3));
         }
@@ -226,7 +262,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
     } else if constexpr (front == 2) {
         fold<op>(a, b);
     }
-    return across<op, T>(a);
+    return horizontalReduction<op, T>(a);
 }
 
 // Element v of a sum or a product, k-th of a run of n elements: v if it
@@ -235,12 +271,11 @@ template <Op op, typename T>
 STATISTIKA_TARGET STATISTIKA_INLINE T ifReached(T v, std::size_t n, int k)
 {
     // n last, so that the constant part goes into the address.
-    const unsigned mask = (shortMasks.reached + lanes - k)[n];
+    const unsigned mask = (shortMasks.reached + (statistika::masks::lanes - k))[n];
     if constexpr (op == Op::add) {
         return v & mask;
     } else {
-        // 1 outside the run, v inside, and no second table to read it from:
-        // those bytes would take the shortest path past its cache line.
+        // 1 outside the run, v inside, and no second table to read it from.
         return ((v - 1U) & mask) + 1U;
     }
 }
@@ -255,9 +290,8 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len1to3(const int* pole, int pocet, T star
     assert(pocet >= 1 && pocet <= 3);
     if constexpr (op == Op::add) {
         // GCC would load the first element once for rows 1 and 2, above
-        // the test between them: four bytes more in this path, which take
-        // the mean's past its cache line. pole through an empty asm is
-        // another pointer to it, whose loads it cannot share with row 2.
+        // the test between them, which lengthens this path: pole through
+        // an empty asm is another pointer, whose loads it cannot share.
         asm("" : "+r"(pole));
     }
     // Unsigned indices, which need no sign extension.
@@ -312,16 +346,16 @@ STATISTIKA_TARGET STATISTIKA_INLINE unsigned finishProduct(__m128i even)
 STATISTIKA_TARGET STATISTIKA_INLINE unsigned product4to7(const int* pole, int pocet)
 {
     const __m128i x = loadQuarter(pole);
-    const __m128i y = uncountedQuarter(pole + pocet - 4, nth(countedMasks.at, 3) + pocet);
+    const __m128i y = uncountedQuarter(pole + pocet - 4, heldMask(pocet - 4, 4));
     return finishProduct(
         _mm_mul_epu32(_mm_mul_epu32(x, y), _mm_mul_epu32(oddLanes(x), oddLanes(y))));
 }
 
-// Row 3 for a product, in quarters of vectors.
+// Row 3 for a product of eight lanes, in quarters of vectors.
 STATISTIKA_TARGET STATISTIKA_INLINE unsigned product8to16(const int* pole, int pocet)
 {
-    const int* tail = pole + pocet - lanes;
-    const unsigned* held = nth(countedMasks.at, 2) + pocet;
+    const int* tail = pole + pocet - 8;
+    const unsigned* held = heldMask(pocet - 8, 8);
     const __m128i x0 = loadQuarter(pole);
     const __m128i x1 = loadQuarter(pole + 4);
     const __m128i y0 = uncountedQuarter(tail, held);
@@ -369,13 +403,13 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len4to7(const int* pole, int pocet)
 
 // Row 3.
 template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T len8to16(const int* pole, int pocet)
+STATISTIKA_TARGET STATISTIKA_INLINE T vectors1to2(const int* pole, int pocet)
 {
-    assert(pocet >= lanes && pocet <= 2 * lanes);
-    // With AVX2 a vector is one register, and multiplies all its lanes at
-    // once: the split into even and odd lanes would only cost more.
+    assert(pocet >= lanes && pocet <= statistika::ladder::vectors1to2 * lanes);
+    // With AVX2 a vector of eight is one register, and multiplies all its
+    // lanes at once: the split into even and odd lanes would only cost more.
 #if defined(__SSE2__) && !defined(__AVX2__)
-    if constexpr (op == Op::multiply) {
+    if constexpr (op == Op::multiply && lanes == 8) {
         return product8to16(pole, pocet);
     }
 #endif
@@ -384,35 +418,37 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len8to16(const int* pole, int pocet)
 
 // Row 4.
 template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T len17to32(const int* pole, int pocet)
+STATISTIKA_TARGET STATISTIKA_INLINE T vectors2to4(const int* pole, int pocet)
 {
-    assert(pocet > 2 * lanes && pocet <= 4 * lanes);
+    assert(pocet > 2 * lanes && pocet <= statistika::ladder::vectors2to4 * lanes);
     return frontAndBack<op, T, 2, 2, false>(pole, pocet);
 }
 
 // Row 5: half the loads of four from each end.
 template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T len33to40(const int* pole, int pocet)
+STATISTIKA_TARGET STATISTIKA_INLINE T vectors4to5(const int* pole, int pocet)
 {
-    assert(pocet > 4 * lanes && pocet <= 5 * lanes);
+    assert(pocet > 4 * lanes && pocet <= statistika::ladder::vectors4to5 * lanes);
     return frontAndBack<op, T, 4, 1, false>(pole, pocet);
 }
 
 // Row 6, and for min and max row 5 too.
 template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T len41to64(const int* pole, int pocet)
+STATISTIKA_TARGET STATISTIKA_INLINE T vectors5to8(const int* pole, int pocet)
 {
-    assert(pocet > (idempotent<op> ? 4 : 5) * lanes && pocet <= 8 * lanes);
+    assert(pocet > (idempotent<op> ? 4 : 5) * lanes &&
+           pocet <= statistika::ladder::vectors5to8 * lanes);
     return frontAndBack<op, T, 4, 4, false>(pole, pocet);
 }
 
 // Row 7. Up to four blocks the long loop's setup (a head to an aligned
 // address, eight vectors, their combining) costs more than its aligned
 // loads and eight chains save.
-constexpr int longestChained = 4 * block;
+constexpr int longestChained = statistika::ladder::vectors8to32 * lanes;
+static_assert(longestChained == 4 * block);
 
 template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T len65to256(const int* pole, int pocet)
+STATISTIKA_TARGET STATISTIKA_INLINE T vectors8to32(const int* pole, int pocet)
 {
     assert(pocet > 8 * lanes && pocet <= longestChained);
     return frontAndBack<op, T, 4, 4, true>(pole, pocet);
@@ -423,13 +459,13 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len65to256(const int* pole, int pocet)
 // it come from one unaligned vector, those past them under a mask, so
 // that no alignment costs a loop of its own.
 template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T len257up(const int* pole, int pocet)
+STATISTIKA_TARGET STATISTIKA_INLINE T vectors32up(const int* pole, int pocet)
 {
     assert(pocet > longestChained);
     using V = Vector<T>;
 
     // Up to the first vector boundary from pole on, so that no load below
-    // straddles two cache lines: none to seven elements, which the
+    // straddles two cache lines: none to lanes - 1 elements, which the
     // unaligned vector from pole on counts. None where pole is aligned,
     // so that an aligned run of whole blocks leaves nothing after them.
     // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
@@ -474,25 +510,25 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len257up(const int* pole, int pocet)
         foldIn<op>(a0, pole + i);
         foldIn<op>(a1, nth(pole + i, 1));
     }
-    const int* tail = nth(pole + pocet, -2);
-    const unsigned* held = nth(countedMasks.at, 2) - i + pocet;
-    foldUncounted<op, T>(a4, tail, held);
-    foldUncounted<op, T>(a5, nth(tail, 1), nth(held, 1));
+    const int tailStart = pocet - 2 * lanes;
+    const unsigned* held = heldMask(tailStart, i);
+    foldUncounted<op, T>(a4, pole + tailStart, held);
+    foldUncounted<op, T>(a5, nth(pole + tailStart, 1), nth(held, 1));
     // The head: lanes from `head` on were counted by the aligned loads.
-    foldUncounted<op, T>(a2, pole, shortMasks.reached + lanes - head);
+    foldUncounted<op, T>(a2, pole, shortMasks.reached + (statistika::masks::lanes - head));
 
     // Vectors pairwise, then the lanes of the last one.
-    settled(a0, a1, a2, a3, a4, a5, a6, a7);
+    compilerBarrier(a0, a1, a2, a3, a4, a5, a6, a7);
     fold<op>(a0, a4);
     fold<op>(a1, a5);
     fold<op>(a2, a6);
     fold<op>(a3, a7);
-    settled(a0, a1, a2, a3);
+    compilerBarrier(a0, a1, a2, a3);
     fold<op>(a0, a2);
     fold<op>(a1, a3);
-    settled(a0, a1);
+    compilerBarrier(a0, a1);
     fold<op>(a0, a1);
-    return across<op, T>(a0);
+    return horizontalReduction<op, T>(a0);
 }
 
 // What a statistic makes of its kernel's result: for most the int that
@@ -528,8 +564,8 @@ STATISTIKA_TARGET STATISTIKA_INLINE double toDouble(int x)
 
 // Under four elements, where the compiler sees that it is, the count is
 // read rather than converted: in the shortest path alone, so that its
-// load goes into the division, and that path fits its cache line. A
-// target's entries, which serve longer runs only, convert it.
+// load goes into the division and that path stays short. A target's
+// entry, which serves longer runs only, converts it.
 template <bool mayBeShort>
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as every finisher, result then count
 STATISTIKA_TARGET STATISTIKA_INLINE double toMean(unsigned sum, int pocet)
@@ -544,48 +580,53 @@ STATISTIKA_TARGET STATISTIKA_INLINE double toMean(unsigned sum, int pocet)
 // Out of line, so that the entry keeps nothing across a call and needs no
 // frame on its way to the rows before it.
 template <Op op, typename T, auto finish>
-STATISTIKA_TARGET __attribute__((noinline)) auto finishedLen257up(const int* pole, int pocet)
+STATISTIKA_TARGET __attribute__((noinline)) auto finishedVectors32up(const int* pole, int pocet)
 {
-    return finish(len257up<op, T>(pole, pocet), pocet);
+    return finish(vectors32up<op, T>(pole, pocet), pocet);
 }
 
-// A target's entry for a range: row 4 alone, rows 5 and 6, or rows 7 and
-// 8, all inline but the long loop; no length passes a branch to the rows
-// of another range. Each starts on a cache line, so that where the linker
-// puts it does not move what it costs.
-template <int range, Op op, typename T, auto finish>
+// A target's entry: rows 3 to 8, from the first past the inline limit,
+// one test each in length order, all inline but the long loop. It starts
+// on a cache line, so that where the linker puts it does not move what it
+// costs.
+template <Op op, typename T, auto finish>
 STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int pocet)
 {
-    if constexpr (range == 0) {
-        return finish(len17to32<op, T>(pole, pocet), pocet);
-    } else if constexpr (range == 1) {
-        // Min and max, which may meet an element twice, take rows 5 and 6
-        // as one, with no branch between them: their four more vectors at
-        // 33 to 40 elements cost less than a branch. A sum or a product
-        // would also load and apply three masks that hold every lane.
-        if constexpr (idempotent<op>) {
-            return finish(len41to64<op, T>(pole, pocet), pocet);
+    namespace ladder = statistika::ladder;
+    assert(pocet > statistika::longestInline);
+    if constexpr (ladder::vectors1to2 * lanes > statistika::longestInline) {
+        if (pocet <= ladder::vectors1to2 * lanes) {
+            return finish(vectors1to2<op, T>(pole, pocet), pocet);
         }
-        if (pocet <= 5 * lanes) [[likely]] {
-            return finish(len33to40<op, T>(pole, pocet), pocet);
-        }
-        return finish(len41to64<op, T>(pole, pocet), pocet);
-    } else {
-        if (pocet <= longestChained) [[likely]] {
-            return finish(len65to256<op, T>(pole, pocet), pocet);
-        }
-        return finishedLen257up<op, T, finish>(pole, pocet);
     }
+    if (pocet <= ladder::vectors2to4 * lanes) {
+        return finish(vectors2to4<op, T>(pole, pocet), pocet);
+    }
+    // Min and max, which may meet an element twice, take rows 5 and 6 as
+    // one: their four more vectors in row 5 cost less than a branch.
+    if constexpr (!idempotent<op>) {
+        if (pocet <= ladder::vectors4to5 * lanes) {
+            return finish(vectors4to5<op, T>(pole, pocet), pocet);
+        }
+    }
+    if (pocet <= ladder::vectors5to8 * lanes) {
+        return finish(vectors5to8<op, T>(pole, pocet), pocet);
+    }
+    if (pocet <= ladder::vectors8to32 * lanes) {
+        return finish(vectors8to32<op, T>(pole, pocet), pocet);
+    }
+    return finishedVectors32up<op, T, finish>(pole, pocet);
 }
 
-static_assert(statistika::longestFirstRange == 4 * lanes);
-static_assert(statistika::longestSecondRange == 8 * lanes);
-
-template <int range>
 constexpr statistika::Entries entries = {
-    .minimum = entry<range, Op::smaller, int, toInt<int>>,
-    .maximum = entry<range, Op::larger, int, toInt<int>>,
-    .soucet = entry<range, Op::add, unsigned, toInt<unsigned>>,
-    .prumer = entry<range, Op::add, unsigned, toMean<false>>,
-    .soucin = entry<range, Op::multiply, unsigned, toInt<unsigned>>,
+    .minimum = entry<Op::smaller, int, toInt<int>>,
+    .maximum = entry<Op::larger, int, toInt<int>>,
+    .soucet = entry<Op::add, unsigned, toInt<unsigned>>,
+    .prumer = entry<Op::add, unsigned, toMean<false>>,
+    .soucin = entry<Op::multiply, unsigned, toInt<unsigned>>,
 };
+
+} // namespace STATISTIKA_NAMESPACE
+} // namespace
+
+#endif

@@ -6,14 +6,24 @@
 // benchmark's probe of the L1 limit, so that the probe measures the very
 // operation each statistic performs.
 //
-// Included once per target through foreach_target.hpp, inside the
-// target's namespace with STATISTIKA_TARGET set: each target gets its own
-// copy of every operation, compiled for its own instructions whether or
-// not it is inlined. Hence no include guard.
+// Read once per target through foreach_target.hpp: each target gets its
+// own copy of every operation, in its own namespace and compiled for its
+// own instructions, whether or not it is inlined.
 
 #ifndef STATISTIKA_INLINE
 #define STATISTIKA_INLINE inline __attribute__((always_inline))
 #endif
+
+// Once per target: the guard flips with the target's toggle.
+#if defined(STATISTIKA_OPERATIONS_HPP) == defined(STATISTIKA_TARGET_TOGGLE)
+#ifdef STATISTIKA_OPERATIONS_HPP
+#undef STATISTIKA_OPERATIONS_HPP
+#else
+#define STATISTIKA_OPERATIONS_HPP
+#endif
+
+namespace {
+namespace STATISTIKA_NAMESPACE {
 
 enum class Op { smaller, larger, add, multiply };
 
@@ -33,9 +43,9 @@ template <Op op, typename T> STATISTIKA_TARGET STATISTIKA_INLINE void fold(T& a,
     }
 }
 
-// Eight 32-bit lanes a vector: two SSE or NEON registers, one AVX2
-// register, or general registers where there is no vector unit.
-constexpr int lanes = 8;
+// The target's 32-bit lanes to a vector: one register where it has
+// registers that wide, else two (SSE, NEON) or general registers.
+constexpr int lanes = STATISTIKA_LANES;
 
 template <typename T> struct VectorOf {
     // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
@@ -48,3 +58,8 @@ template <typename T> using Vector = typename VectorOf<T>::type;
 // finish.
 constexpr int vectors = 8;
 constexpr int block = lanes * vectors;
+
+} // namespace STATISTIKA_NAMESPACE
+} // namespace
+
+#endif

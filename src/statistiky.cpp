@@ -2,69 +2,64 @@
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
 #include "statistiky.hpp"
-#include "masks.hpp"
 #include "targets.hpp"
 
-#include <cassert>
-#include <cstddef>
-#include <cstdint>
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #endif
-
-namespace {
 
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): an include names its file by a macro
 #define STATISTIKA_PER_TARGET "kernels.hpp"
 #include "foreach_target.hpp"
 #undef STATISTIKA_PER_TARGET
 
+namespace {
+
 using statistika::Entries;
 using statistika::Target;
 
 constexpr Target table[] = {
-#ifdef STATISTIKA_HAVE_AVX2
-    {
-        .name = "avx2",
-        .needs = statistika::cpuAvx2,
-        .ranges = {avx2::entries<0>, avx2::entries<1>, avx2::entries<2>},
-    },
+#if STATISTIKA_BUILDS_AVX512
+    {.name = "avx512", .needs = statistika::avx512Needs, .lanes = 16, .entries = avx512::entries},
 #endif
-#if STATISTIKA_CHOOSES_TARGET
-    {
-        .name = "portable",
-        .needs = 0,
-        .ranges = {portable::entries<0>, portable::entries<1>, portable::entries<2>},
-    },
+#if STATISTIKA_BUILDS_AVX2
+    {.name = "avx2", .needs = statistika::cpuAvx2, .lanes = 8, .entries = avx2::entries},
+#endif
+#if STATISTIKA_BUILDS_PORTABLE
+    {.name = "portable", .needs = 0, .lanes = 8, .entries = portable::entries},
 #endif
 };
 
+#if STATISTIKA_CHOOSES_TARGET
 const Target& chooseNow();
 
 // Until a target is chosen, calls land here: these choose, then call the
 // chosen target's entry. Thus the way past the inline limit is two loads
 // and a jump, with no test of its own, and no function needs a frame for
 // a call that chooses.
-template <int range, auto Entries::*f>
-__attribute__((noinline, cold)) auto chooseThenCall(const int* pole, int pocet)
+template <auto Entries::*f> __attribute__((noinline, cold)) auto chooseThenCall(const int* pole,
+                                                                                int pocet)
 {
-    return (chooseNow().ranges[range].*f)(pole, pocet);
+    return (chooseNow().entries.*f)(pole, pocet);
 }
-
-template <int range>
-constexpr Entries unchosenEntries = {
-    .minimum = chooseThenCall<range, &Entries::minimum>,
-    .maximum = chooseThenCall<range, &Entries::maximum>,
-    .soucet = chooseThenCall<range, &Entries::soucet>,
-    .prumer = chooseThenCall<range, &Entries::prumer>,
-    .soucin = chooseThenCall<range, &Entries::soucin>,
-};
 
 constexpr Target unchosen = {
     .name = "unchosen",
     .needs = 0,
-    .ranges = {unchosenEntries<0>, unchosenEntries<1>, unchosenEntries<2>},
+    .lanes = 0,
+    .entries =
+        {
+            .minimum = chooseThenCall<&Entries::minimum>,
+            .maximum = chooseThenCall<&Entries::maximum>,
+            .soucet = chooseThenCall<&Entries::soucet>,
+            .prumer = chooseThenCall<&Entries::prumer>,
+            .soucin = chooseThenCall<&Entries::soucin>,
+        },
 };
+#else
+// The build's one target, whose entries the five functions call directly.
+constexpr const Target& unchosen = table[0];
+#endif
 
 // Chosen once, and read and written atomically: any thread that gets there
 // first chooses the same. Through the builtins rather than std::atomic,
@@ -84,44 +79,31 @@ STATISTIKA_INLINE const Target& active()
     return *__atomic_load_n(&chosen, __ATOMIC_RELAXED);
 }
 
-// Up to two vectors the portable code has nothing to set up and no loop
-// to run, and the call through the table would cost more than wide
-// instructions save.
-static_assert(statistika::longestInline == 2 * portable::lanes);
-
 // The shortest first, each range of lengths without a branch of its own:
 // a short call costs about a cycle for each branch taken on its way. One
-// to three elements take none, four to seven and the targets' entries
-// one, eight to sixteen two.
+// to three elements take none, four to seven and past the inline limit
+// one, eight to sixteen two. Up to two vectors the portable code has
+// nothing to set up and no loop to run, and the call through the table
+// would cost more than wide instructions save.
 template <portable::Op op, typename T, auto Entries::*entry, auto finish>
 STATISTIKA_INLINE auto statistic(const int* pole, int pocet, T start)
 {
-    using statistika::longestFirstRange;
-    using statistika::longestInline;
-    using statistika::longestSecondRange;
+    static_assert(statistika::longestInline == statistika::ladder::vectors1to2 * portable::lanes);
     if (static_cast<unsigned>(pocet) - 1U < portable::lanes - 1U) [[likely]] {
         if (pocet < 4) [[likely]] {
             return finish(portable::len1to3<op, T>(pole, pocet, start), pocet);
         }
         return finish(portable::len4to7<op, T>(pole, pocet), pocet);
     }
-    if (pocet > longestInline) [[likely]] {
-#if STATISTIKA_CHOOSES_TARGET
-        const unsigned above = static_cast<unsigned>(pocet - 1) / longestFirstRange;
-        const unsigned range = above < 2 ? above : 2;
-        return (active().ranges[range].*entry)(pole, pocet);
-#else
-        if (pocet <= longestFirstRange) {
-            return (avx2::entries<0>.*entry)(pole, pocet);
+    if (pocet > statistika::longestInline) [[likely]] {
+        if constexpr (statistika::choosesTarget) {
+            return (active().entries.*entry)(pole, pocet);
+        } else {
+            return (table[0].entries.*entry)(pole, pocet);
         }
-        if (pocet <= longestSecondRange) {
-            return (avx2::entries<1>.*entry)(pole, pocet);
-        }
-        return (avx2::entries<2>.*entry)(pole, pocet);
-#endif
     }
     if (pocet >= portable::lanes) [[likely]] {
-        return finish(portable::len8to16<op, T>(pole, pocet), pocet);
+        return finish(portable::vectors1to2<op, T>(pole, pocet), pocet);
     }
     return finish(start, pocet);
 }
@@ -140,18 +122,65 @@ int targetCount()
     return static_cast<int>(sizeof table / sizeof table[0]);
 }
 
+unsigned featuresOf(const CpuId& id)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    // The operating system saves the AVX registers, and with AVX-512 the
+    // opmask registers and all 32 of 512 bits.
+    constexpr unsigned avxState = 0x6;
+    constexpr unsigned avx512State = 0xe6;
+    const bool avx = (id.leaf1Ecx & bit_OSXSAVE) != 0 && (id.leaf1Ecx & bit_AVX) != 0 &&
+                     (id.xcr0 & avxState) == avxState;
+    if (!avx) {
+        return 0;
+    }
+    unsigned features = (id.leaf7Ebx & bit_AVX2) != 0 ? cpuAvx2 : 0U;
+    if ((id.xcr0 & avx512State) == avx512State) {
+        const struct {
+            unsigned feature;
+            unsigned bit;
+            bool inEcx;
+        } avx512[] = {
+            {cpuAvx512f, bit_AVX512F, false},         {cpuAvx512vl, bit_AVX512VL, false},
+            {cpuAvx512bw, bit_AVX512BW, false},       {cpuAvx512dq, bit_AVX512DQ, false},
+            {cpuAvx512vbmi2, bit_AVX512VBMI2, true},
+        };
+        for (const auto& f : avx512) {
+            if (((f.inEcx ? id.leaf7Ecx : id.leaf7Ebx) & f.bit) != 0) {
+                features |= f.feature;
+            }
+        }
+    }
+    return features;
+#else
+    (void)id;
+    return 0;
+#endif
+}
+
 unsigned cpuFeatures()
 {
-    unsigned features = 0;
-#ifdef STATISTIKA_HAVE_AVX2
-    // Asked now, not as the runtime's constructor found it: a first call
-    // may come before any constructor has run.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
-        features |= cpuAvx2;
+    CpuId id{};
+#if defined(__x86_64__) || defined(__i386__)
+    // Asked of the CPU itself, the same for every vendor and compiler, and
+    // ready before any constructor has run.
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) != 0) {
+        id.leaf1Ecx = c;
+    }
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) != 0) {
+        id.leaf7Ebx = b;
+        id.leaf7Ecx = c;
+    }
+    if ((id.leaf1Ecx & bit_OSXSAVE) != 0) {
+        unsigned high = 0;
+        __asm__("xgetbv" : "=a"(id.xcr0), "=d"(high) : "c"(0));
     }
 #endif
-    return features;
+    return featuresOf(id);
 }
 
 const Target& choose(unsigned features, const Target* table, int count)
@@ -167,7 +196,7 @@ const Target& choose(unsigned features, const Target* table, int count)
 const Target& chosenTarget()
 {
     const Target& t = active();
-    return &t != &unchosen ? t : chooseNow();
+    return &t != &unchosen || !choosesTarget ? t : chooseNow();
 }
 
 void useTarget(const Target& target)

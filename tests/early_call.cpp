@@ -17,8 +17,8 @@ int earlySum = 0;                                // NOLINT(*-avoid-non-const-glo
 
 void callEarly(int /*argc*/, char** /*argv*/, char** /*envp*/)
 {
-    // Past the first range, so that the call chooses.
-    int pole[statistika::longestFirstRange + 8];
+    // Past the inline limit, so that the call chooses.
+    int pole[statistika::longestInline + 8];
     int expected = 0;
     for (int i = 0; i < static_cast<int>(sizeof pole / sizeof pole[0]); i++) {
         pole[i] = i;

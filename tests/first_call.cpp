@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
-// The first call of one statistic in a fresh process, past the inline
-// limit into the range named: it chooses the target, and must still
-// compute the statistic it was asked for.
+// The first call of one statistic in a fresh process, just past the
+// inline limit (first) or past every target's chained rows (past): it
+// chooses the target, and must still compute the statistic it was asked
+// for.
 //   first_call FUNCTION first|past
 
 #include "statistiky.hpp"
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
     }
     const std::string function = argv[1];
     const bool past = std::strcmp(argv[2], "past") == 0;
-    const int n = past ? statistika::longestFirstRange + 1 : statistika::longestInline + 1;
+    const int n = past ? statistika::ladder::vectors8to32 * 16 + 1 : statistika::longestInline + 1;
 
     // 2 to 6, so that each statistic has a value no other one has.
     std::vector<int> v(static_cast<std::size_t>(n));

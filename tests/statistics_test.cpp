@@ -9,6 +9,22 @@
 
 #include "targets.hpp"
 
+// The ladder of sixteen lanes, as the avx512 target has it, in the
+// portable code that every CPU runs: its arithmetic is tested here on any
+// machine. One register does not hold such a vector, which is what the
+// target's encoding flag says to the kernels.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): the kernels are read by them
+#define STATISTIKA_NAMESPACE sixteenLanes
+#define STATISTIKA_TARGET
+#define STATISTIKA_LANES 16
+#define STATISTIKA_TARGET_VEX 0
+#include "kernels.hpp"
+#undef STATISTIKA_TARGET_VEX
+#undef STATISTIKA_LANES
+#undef STATISTIKA_TARGET
+#undef STATISTIKA_NAMESPACE
+// NOLINTEND(cppcoreguidelines-macro-usage)
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -48,7 +64,7 @@ class UseTarget {
     const Target& before;
 };
 
-// The targets this build holds that this CPU can run, as the tests' subjects.
+// The targets this build holds that this CPU can run.
 std::vector<const Target*> runnableTargets()
 {
     std::vector<const Target*> all;
@@ -60,6 +76,23 @@ std::vector<const Target*> runnableTargets()
     }
     return all;
 }
+
+constexpr Target portableSixteenLanes{"portable16", 0, 16, sixteenLanes::entries};
+
+// The tests' subjects: those, and where the five functions call the
+// target in use, the ladder of sixteen lanes.
+std::vector<const Target*> subjects()
+{
+    std::vector<const Target*> all = runnableTargets();
+    if constexpr (statistika::choosesTarget) {
+        all.push_back(&portableSixteenLanes);
+    }
+    return all;
+}
+
+// The longest chained run of the widest target, past which the long loop
+// runs.
+constexpr int longestChained = statistika::ladder::vectors8to32 * 16;
 
 // A copy that ends right after the elements a call may read, so that the
 // address sanitizer stops any read past them. It starts skip elements past
@@ -207,16 +240,16 @@ TEST_P(Statistics, AgreeWithA64BitReference)
     std::uniform_int_distribution<int> positive(1, INT_MAX);
     std::uniform_int_distribution<int> extra(1, 100000);
 
-    // Every length up to seven blocks of 64 and a vector at every start
-    // within a cache line, so that each way to a run, and past the last
-    // way without the long loop (four blocks) each head, block loop,
-    // vector loop and tail, meet in every way; and some long ones.
+    // Every length up to three blocks of the widest target past its
+    // chained rows, at every start within a cache line, so that each way
+    // to a run, and in the long loop each head, block loop, vector loop
+    // and tail, meet in every way; and some long ones.
     struct Shape {
         int length;
         int skip;
     };
     std::vector<Shape> shapes;
-    for (int n = 1; n <= 7 * 64 + 8; n++) {
+    for (int n = 1; n <= longestChained + 3 * 8 * 16 + 16; n++) {
         for (int skip = 0; skip < 16; skip++) {
             shapes.push_back({n, skip});
         }
@@ -258,34 +291,81 @@ TEST_P(Statistics, AgreeWithA64BitReference)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, Statistics, testing::ValuesIn(runnableTargets()),
+// Each row of each target's ladder, at its bounds and just past them.
+TEST_P(Statistics, MeetEveryBoundOfTheLadder)
+{
+    std::mt19937 g(20261225);
+    std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
+    const int lanes = GetParam()->lanes;
+    std::vector<int> lengths;
+    for (const int end : statistika::ladder::ends) {
+        for (const int n : {end * lanes - 1, end * lanes, end * lanes + 1}) {
+            lengths.push_back(n);
+        }
+    }
+    for (const int n : lengths) {
+        for (int skip = 0; skip < lanes; skip++) {
+            SCOPED_TRACE(testing::Message() << "length " << n << ", skip " << skip);
+            std::vector<int> v(static_cast<std::size_t>(n));
+            std::generate(v.begin(), v.end(), [&] { return any(g) | 1; });
+            // The extremes at the very first and the very last element,
+            // which a row that skips either end would miss.
+            v.front() = INT_MIN;
+            v.back() = INT_MAX;
+            const auto p = exactly(v, v.size(), static_cast<std::size_t>(skip));
+            std::uint32_t sum = 0;
+            std::uint32_t product = 1;
+            for (const int e : v) {
+                sum += static_cast<std::uint32_t>(e);
+                product *= static_cast<std::uint32_t>(e);
+            }
+            EXPECT_EQ(::minimum(p.get(), n), INT_MIN);
+            EXPECT_EQ(::maximum(p.get(), n), INT_MAX);
+            EXPECT_EQ(::soucet(p.get(), n), static_cast<int>(sum));
+            expectSameDouble(::prumer(p.get(), n), static_cast<int>(sum) / static_cast<double>(n));
+            EXPECT_EQ(::soucin(p.get(), n), static_cast<int>(product));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, Statistics, testing::ValuesIn(subjects()),
                          [](const testing::TestParamInfo<const Target*>& param) {
                              return std::string(param.param->name);
                          });
 
-// Whether this CPU runs AVX2 code, asked of the CPU itself rather than of
-// the library: cpuid's feature bit, and the operating system's consent to
-// the wide registers.
-bool cpuHasAvx2()
+// What this CPU runs, asked of the CPU itself rather than of the library:
+// cpuid's feature bits, and the operating system's consent to the wide
+// registers (xgetbv).
+struct OwnCpuCheck {
+    bool avx2 = false;
+    bool avx512 = false; // every feature the avx512 target is chosen for
+};
+
+OwnCpuCheck checkCpu()
 {
+    OwnCpuCheck has;
 #if defined(__x86_64__) || defined(__i386__)
     unsigned a = 0;
     unsigned b = 0;
     unsigned c = 0;
     unsigned d = 0;
     if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
-        return false;
+        return has;
     }
     unsigned low = 0;
     unsigned high = 0;
     __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    if ((low & 6U) != 6U) {
-        return false;
+    if ((low & 6U) != 6U || __get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) {
+        return has;
     }
-    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
-#else
-    return false;
+    has.avx2 = (b & bit_AVX2) != 0;
+    // XCR0: SSE and AVX state, the opmask registers, the upper halves of
+    // zmm0-15 and all of zmm16-31.
+    has.avx512 = has.avx2 && (low & 0xe6U) == 0xe6U && (b & bit_AVX512F) != 0 &&
+                 (b & bit_AVX512VL) != 0 && (b & bit_AVX512BW) != 0 &&
+                 (b & bit_AVX512DQ) != 0 && (c & bit_AVX512VBMI2) != 0;
 #endif
+    return has;
 }
 
 // The targets that ran, against those this CPU can execute: none may
@@ -303,25 +383,87 @@ TEST(Dispatch, TestsEveryTargetThisCpuRuns)
                 skipped.empty() ? " none" : skipped.c_str(), statistika::chosenTarget().name);
     RecordProperty("covered", covered);
 
+    std::vector<std::string> names;
+    for (int i = 0; i < statistika::targetCount(); i++) {
+        names.emplace_back(statistika::targets()[i].name);
+    }
+    const auto holds = [&](const char* name) {
+        return std::count(names.begin(), names.end(), name) == 1;
+    };
     const Target& last = statistika::targets()[statistika::targetCount() - 1];
     if constexpr (statistika::choosesTarget) {
-        EXPECT_EQ(std::string(last.name), "portable");
-        EXPECT_EQ(last.needs, 0U);
+        EXPECT_TRUE(last.name == std::string("portable") || last.name == std::string("avx2"))
+            << last.name;
     } else {
-        // Built for AVX2 CPUs alone: that target, and no other.
-        EXPECT_EQ(std::string(last.name), "avx2");
+        // Built for one kind of CPU alone: that target, and no other.
         EXPECT_EQ(statistika::targetCount(), 1);
     }
-    int wide = 0;
-    for (int i = 0; i < statistika::targetCount(); i++) {
-        wide += std::string(statistika::targets()[i].name) == "avx2" ? 1 : 0;
-    }
 #ifdef STATISTIKA_WIDE_EXPECTED
-    EXPECT_EQ(wide, 1) << "this build holds no AVX2 target";
+    EXPECT_TRUE(holds("avx2") || holds("avx512")) << "this build holds no wide target";
 #endif
-    EXPECT_EQ((statistika::cpuFeatures() & statistika::cpuAvx2) != 0, cpuHasAvx2());
-    const auto expected = statistika::choosesTarget ? 1 + (wide == 1 && cpuHasAvx2() ? 1 : 0) : 1;
-    EXPECT_EQ(runnableTargets().size(), static_cast<std::size_t>(expected));
+    const OwnCpuCheck cpu = checkCpu();
+    EXPECT_EQ((statistika::cpuFeatures() & statistika::cpuAvx2) != 0, cpu.avx2);
+    EXPECT_EQ((statistika::cpuFeatures() & statistika::avx512Needs) == statistika::avx512Needs,
+              cpu.avx512);
+    std::size_t expected = 0;
+    for (const std::string& name : names) {
+        expected += name == "portable" || (name == "avx2" && cpu.avx2) ||
+                            (name == "avx512" && cpu.avx512)
+                        ? 1U
+                        : 0U;
+    }
+    EXPECT_EQ(runnableTargets().size(), expected);
+    // The widest the CPU runs is the one chosen.
+    const char* widest = holds("avx512") && cpu.avx512 ? "avx512"
+                         : holds("avx2") && cpu.avx2   ? "avx2"
+                                                       : last.name;
+    EXPECT_EQ(std::string(statistika::chosenTarget().name), widest);
+}
+
+// What cpuid and xgetbv say of CPUs of each kind, and the target each
+// gets of this build's: AVX-512 only with every feature the target is
+// chosen for and the operating system's saving of its registers.
+TEST(Dispatch, ChoosesForPretendCpus)
+{
+    // leaf 1's ecx: OSXSAVE and AVX; leaf 7's ebx and ecx.
+    constexpr unsigned avx = bit_OSXSAVE | bit_AVX;
+    constexpr unsigned avx512 = bit_AVX2 | bit_AVX512F | bit_AVX512VL | bit_AVX512BW | bit_AVX512DQ;
+    constexpr unsigned skylakeServer = avx512 | bit_AVX512CD;
+    constexpr unsigned all = 0xe7;
+    const struct {
+        const char* what;
+        statistika::CpuId id;
+        const char* target; // where the build holds it
+    } cpus[] = {
+        {"a CPU without AVX", {0, 0, 0, 0}, "portable"},
+        {"AVX without the OS's saving of its registers", {avx, bit_AVX2, 0, 0x3}, "portable"},
+        {"AVX but no XSAVE enabled", {bit_AVX, bit_AVX2, 0, all}, "portable"},
+        {"AVX2 (Zen 2, Haswell)", {avx, bit_AVX2, 0, 0x7}, "avx2"},
+        {"Zen 4, Zen 5, Ice Lake", {avx, avx512, bit_AVX512VBMI2, all}, "avx512"},
+        {"AVX-512 without the OS's saving of zmm16-31", {avx, avx512, bit_AVX512VBMI2, 0x67},
+         "avx2"},
+        {"AVX-512 without the OS's saving of the opmasks", {avx, avx512, bit_AVX512VBMI2, 0xc7},
+         "avx2"},
+        {"AVX-512 without BW", {avx, avx512 & ~unsigned{bit_AVX512BW}, bit_AVX512VBMI2, all}, "avx2"},
+        {"AVX-512 without VL", {avx, avx512 & ~unsigned{bit_AVX512VL}, bit_AVX512VBMI2, all}, "avx2"},
+        {"Skylake-SP, Cascade Lake: no VBMI2", {avx, skylakeServer, 0, all}, "avx2"},
+        {"AVX-512 without AVX2", {avx, avx512 & ~unsigned{bit_AVX2}, bit_AVX512VBMI2, all}, "portable"},
+    };
+    const Target* table = statistika::targets();
+    const int count = statistika::targetCount();
+    for (const auto& c : cpus) {
+        SCOPED_TRACE(c.what);
+        const Target& t = statistika::choose(statistika::featuresOf(c.id), table, count);
+        // Of this build's targets, the one named or, where it holds none
+        // such, its last.
+        const Target* expected = &table[count - 1];
+        for (int i = 0; i < count; i++) {
+            if (std::string(table[i].name) == c.target) {
+                expected = &table[i];
+            }
+        }
+        EXPECT_EQ(std::string(t.name), expected->name);
+    }
 }
 
 // A table of pretend targets, so that the choice is seen whatever this
@@ -338,15 +480,15 @@ double noMean(const int* /*pole*/, int /*pocet*/)
 constexpr statistika::Entries noEntries{none, none, none, noMean, none};
 
 constexpr Target pretend[] = {
-    {"both", 3, {noEntries, noEntries}},
-    {"first", 1, {noEntries, noEntries}},
-    {"baseline", 0, {noEntries, noEntries}},
+    {"both", 3, 8, noEntries},
+    {"first", 1, 8, noEntries},
+    {"baseline", 0, 8, noEntries},
 };
 
 // Two that each need a feature, and none without.
 constexpr Target demanding[] = {
-    {"first", 1, {noEntries, noEntries}},
-    {"second", 2, {noEntries, noEntries}},
+    {"first", 1, 8, noEntries},
+    {"second", 2, 8, noEntries},
 };
 
 TEST(Dispatch, ChoosesTheWidestTargetAPretendCpuRuns)
@@ -384,7 +526,7 @@ TEST(Dispatch, ChoosesAmongThisBuildsTargets)
 {
     const Target* table = statistika::targets();
     const int count = statistika::targetCount();
-    // A CPU with none of the features runs the portable target; one with
+    // A CPU with none of the features runs the last target; one with
     // exactly what a target needs runs that target.
     EXPECT_EQ(&statistika::choose(0, table, count), &table[count - 1]);
     EXPECT_EQ(&statistika::choose(~0U, table, count), &table[0]);
@@ -396,37 +538,33 @@ TEST(Dispatch, ChoosesAmongThisBuildsTargets)
               &statistika::choose(statistika::cpuFeatures(), table, count));
 }
 
-// A target that says what it was asked and for which range, so that a
-// call that does not go through the chosen target's entry for its length
-// shows.
-template <int range> int askedMinimum(const int* pole, int pocet)
+// A target that says what it was asked, so that a call that does not go
+// through the chosen target's entry shows.
+int askedMinimum(const int* pole, int pocet)
 {
-    return -(1000 * pole[0] + 100000 * range + pocet);
+    return -(1000 * pole[0] + pocet);
 }
-template <int range> int askedMaximum(const int* pole, int pocet)
+int askedMaximum(const int* pole, int pocet)
 {
-    return -(2000 * pole[0] + 100000 * range + pocet);
+    return -(2000 * pole[0] + pocet);
 }
-template <int range> int askedSoucet(const int* pole, int pocet)
+int askedSoucet(const int* pole, int pocet)
 {
     // Wrapping, as the sum does, for the longest lengths.
-    return static_cast<int>(3000U * static_cast<unsigned>(pole[0]) + 100000U * range +
+    return static_cast<int>(3000U * static_cast<unsigned>(pole[0]) +
                             static_cast<unsigned>(pocet));
 }
-template <int range> double askedPrumer(const int* pole, int pocet)
+double askedPrumer(const int* pole, int pocet)
 {
-    return -(5000 * pole[0] + 100000 * range + pocet);
+    return -(5000 * pole[0] + pocet);
 }
-template <int range> int askedSoucin(const int* pole, int pocet)
+int askedSoucin(const int* pole, int pocet)
 {
-    return -(4000 * pole[0] + 100000 * range + pocet);
+    return -(4000 * pole[0] + pocet);
 }
-template <int range>
-constexpr statistika::Entries askedEntries{askedMinimum<range>, askedMaximum<range>,
-                                           askedSoucet<range>, askedPrumer<range>,
-                                           askedSoucin<range>};
 
-constexpr Target asked{"asked", 0, {askedEntries<0>, askedEntries<1>, askedEntries<2>}};
+constexpr Target asked{
+    "asked", 0, 8, {askedMinimum, askedMaximum, askedSoucet, askedPrumer, askedSoucin}};
 
 // Where the build chooses, every call past the inline limit goes through
 // the chosen target; where it does not, none does, and a target given
@@ -441,11 +579,18 @@ TEST(Dispatch, EveryFunctionGoesThroughTheChosenTarget)
         EXPECT_EQ(&statistika::chosenTarget(), &asked);
 
         constexpr int inlined = statistika::longestInline;
-        constexpr int first = statistika::longestFirstRange;
-        constexpr int second = statistika::longestSecondRange;
-        const std::vector<int> v(300, 7);
-        for (const int n : {inlined + 1, inlined + 4, first, first + 1, second - 1, second,
-                            second + 1, 71, 72, 300}) {
+        std::vector<int> lengths{inlined + 1, inlined + 4, 300};
+        for (const int end : statistika::ladder::ends) {
+            for (const int lanes : {8, 16}) {
+                lengths.push_back(end * lanes);
+                lengths.push_back(end * lanes + 1);
+            }
+        }
+        const std::vector<int> v(1000, 7);
+        for (const int n : lengths) {
+            if (n <= inlined) {
+                continue;
+            }
             SCOPED_TRACE(n);
             const auto p = exactly(v, static_cast<std::size_t>(n));
             if constexpr (!statistika::choosesTarget) {
@@ -460,17 +605,16 @@ TEST(Dispatch, EveryFunctionGoesThroughTheChosenTarget)
                 EXPECT_EQ(::soucin(p.get(), n), static_cast<int>(product));
                 continue;
             }
-            const int range = (n > second ? 200000 : n > first ? 100000 : 0) + n;
-            EXPECT_EQ(::minimum(p.get(), n), -(7000 + range));
-            EXPECT_EQ(::maximum(p.get(), n), -(14000 + range));
-            EXPECT_EQ(::soucet(p.get(), n), 21000 + range);
-            expectSameDouble(::prumer(p.get(), n), -(35000.0 + range));
-            EXPECT_EQ(::soucin(p.get(), n), -(28000 + range));
+            EXPECT_EQ(::minimum(p.get(), n), -(7000 + n));
+            EXPECT_EQ(::maximum(p.get(), n), -(14000 + n));
+            EXPECT_EQ(::soucet(p.get(), n), 21000 + n);
+            expectSameDouble(::prumer(p.get(), n), -(35000.0 + n));
+            EXPECT_EQ(::soucin(p.get(), n), -(28000 + n));
         }
-        // The longest a caller may pass still lands in the last range;
-        // the asked entries read only the first element.
+        // The longest a caller may pass still goes through the entry; the
+        // asked entries read only the first element.
         if constexpr (statistika::choosesTarget) {
-            EXPECT_EQ(::soucet(v.data(), INT_MAX), static_cast<int>(21000U + 200000U + INT_MAX));
+            EXPECT_EQ(::soucet(v.data(), INT_MAX), static_cast<int>(21000U + INT_MAX));
         }
         // Computed inline, whatever the target.
         unsigned product = 1;
