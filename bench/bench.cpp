@@ -37,6 +37,10 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -459,10 +463,72 @@ void checkContenders()
 
 #undef STATISTIKA_CONTENDER
 
+// The CPU's own name for itself, for the tables that report its figures.
+std::string cpuName()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned words[12] = {};
+    for (unsigned leaf = 0; leaf < 3; leaf++) {
+        unsigned* w = words + 4 * leaf;
+        if (__get_cpuid(0x80000002 + leaf, &w[0], &w[1], &w[2], &w[3]) == 0) {
+            return "unknown";
+        }
+    }
+    std::string name(sizeof words, '\0');
+    std::memcpy(name.data(), words, sizeof words);
+    name.resize(name.find_last_not_of(std::string(" \0", 2)) + 1);
+    name = name.substr(name.find_first_not_of(' '));
+    // A virtual machine's name may be no more than the vendor's brand:
+    // the family and model say which generation it is.
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) != 0) {
+        const unsigned family = ((a >> 8) & 0xfU) + ((a >> 20) & 0xffU);
+        const unsigned model = ((a >> 4) & 0xfU) | ((a >> 12) & 0xf0U);
+        char figures[48];
+        std::snprintf(figures, sizeof figures, " (family 0x%x, model 0x%x)", family, model);
+        name += figures;
+    }
+    return name;
+#else
+    return "unknown";
+#endif
+}
+
+// --target=NAME measures that target of this build's, where the CPU runs
+// it, rather than the one chosen for the CPU.
+bool useNamedTarget(int& argc, char** argv)
+{
+    const std::string flag = "--target=";
+    for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], flag.c_str(), flag.size()) != 0) {
+            continue;
+        }
+        const std::string name = argv[i] + flag.size();
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        argc--;
+        for (int t = 0; t < statistika::targetCount(); t++) {
+            const statistika::Target& target = statistika::targets()[t];
+            if (name == target.name && (target.needs & ~statistika::cpuFeatures()) == 0) {
+                statistika::useTarget(target);
+                return true;
+            }
+        }
+        std::fprintf(stderr, "no target %s that this CPU runs in this build\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!useNamedTarget(argc, argv)) {
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -470,6 +536,7 @@ int main(int argc, char** argv)
     checkContenders();
     registerAll();
     benchmark::AddCustomContext("target", statistika::chosenTarget().name);
+    benchmark::AddCustomContext("cpu", cpuName());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
