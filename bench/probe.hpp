@@ -19,6 +19,7 @@
 #define STATISTIKA_PROBE_HPP
 #endif
 
+// NOLINTNEXTLINE(cert-dcl59-cpp): each file that reads it holds a copy of its own
 namespace {
 namespace STATISTIKA_NAMESPACE {
 

@@ -56,6 +56,7 @@
 #define STATISTIKA_KERNELS_HPP
 #endif
 
+// NOLINTNEXTLINE(cert-dcl59-cpp): each file that reads it holds a copy of its own
 namespace {
 namespace STATISTIKA_NAMESPACE {
 

@@ -22,6 +22,7 @@
 #define STATISTIKA_OPERATIONS_HPP
 #endif
 
+// NOLINTNEXTLINE(cert-dcl59-cpp): each file that reads it holds a copy of its own
 namespace {
 namespace STATISTIKA_NAMESPACE {
 

@@ -37,8 +37,8 @@ const Target& chooseNow();
 // chosen target's entry. Thus the way past the inline limit is two loads
 // and a jump, with no test of its own, and no function needs a frame for
 // a call that chooses.
-template <auto Entries::*f> __attribute__((noinline, cold)) auto chooseThenCall(const int* pole,
-                                                                                int pocet)
+template <auto Entries::*f>
+__attribute__((noinline, cold)) auto chooseThenCall(const int* pole, int pocet)
 {
     return (chooseNow().entries.*f)(pole, pocet);
 }
@@ -141,8 +141,8 @@ unsigned featuresOf(const CpuId& id)
             unsigned bit;
             bool inEcx;
         } avx512[] = {
-            {cpuAvx512f, bit_AVX512F, false},         {cpuAvx512vl, bit_AVX512VL, false},
-            {cpuAvx512bw, bit_AVX512BW, false},       {cpuAvx512dq, bit_AVX512DQ, false},
+            {cpuAvx512f, bit_AVX512F, false},        {cpuAvx512vl, bit_AVX512VL, false},
+            {cpuAvx512bw, bit_AVX512BW, false},      {cpuAvx512dq, bit_AVX512DQ, false},
             {cpuAvx512vbmi2, bit_AVX512VBMI2, true},
         };
         for (const auto& f : avx512) {

@@ -38,15 +38,15 @@ constexpr unsigned avx512Needs =
 // call it directly.
 // NOLINTBEGIN(cppcoreguidelines-macro-usage): they decide what is compiled,
 // where an if constexpr would still need the names of a target not built
-#if defined(__AVX2__) && defined(__AVX512F__) && defined(__AVX512VL__) &&                         \
-    defined(__AVX512BW__) && defined(__AVX512DQ__) && defined(__AVX512VBMI2__)
+#if defined(__AVX2__) && defined(__AVX512F__) && defined(__AVX512VL__) && defined(__AVX512BW__) && \
+    defined(__AVX512DQ__) && defined(__AVX512VBMI2__)
 #define STATISTIKA_BASELINE_AVX512 1
 #else
 #define STATISTIKA_BASELINE_AVX512 0
 #endif
 #ifdef STATISTIKA_HAVE_AVX512
 #define STATISTIKA_BUILDS_AVX512 1
-#define STATISTIKA_AVX512_ATTRIBUTES                                                              \
+#define STATISTIKA_AVX512_ATTRIBUTES                                                               \
     __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
 #else
 #define STATISTIKA_BUILDS_AVX512 0
@@ -56,7 +56,7 @@ constexpr unsigned avx512Needs =
 #else
 #define STATISTIKA_BUILDS_AVX2 0
 #endif
-#if !(STATISTIKA_BUILDS_AVX512 && STATISTIKA_BASELINE_AVX512) &&                                \
+#if !(STATISTIKA_BUILDS_AVX512 && STATISTIKA_BASELINE_AVX512) &&                                   \
     !(STATISTIKA_BUILDS_AVX2 && defined(__AVX2__))
 #define STATISTIKA_BUILDS_PORTABLE 1
 #else

@@ -362,8 +362,8 @@ OwnCpuCheck checkCpu()
     // XCR0: SSE and AVX state, the opmask registers, the upper halves of
     // zmm0-15 and all of zmm16-31.
     has.avx512 = has.avx2 && (low & 0xe6U) == 0xe6U && (b & bit_AVX512F) != 0 &&
-                 (b & bit_AVX512VL) != 0 && (b & bit_AVX512BW) != 0 &&
-                 (b & bit_AVX512DQ) != 0 && (c & bit_AVX512VBMI2) != 0;
+                 (b & bit_AVX512VL) != 0 && (b & bit_AVX512BW) != 0 && (b & bit_AVX512DQ) != 0 &&
+                 (c & bit_AVX512VBMI2) != 0;
 #endif
     return has;
 }
@@ -407,10 +407,10 @@ TEST(Dispatch, TestsEveryTargetThisCpuRuns)
               cpu.avx512);
     std::size_t expected = 0;
     for (const std::string& name : names) {
-        expected += name == "portable" || (name == "avx2" && cpu.avx2) ||
-                            (name == "avx512" && cpu.avx512)
-                        ? 1U
-                        : 0U;
+        expected +=
+            name == "portable" || (name == "avx2" && cpu.avx2) || (name == "avx512" && cpu.avx512)
+                ? 1U
+                : 0U;
     }
     EXPECT_EQ(runnableTargets().size(), expected);
     // The widest the CPU runs is the one chosen.
@@ -440,14 +440,22 @@ TEST(Dispatch, ChoosesForPretendCpus)
         {"AVX but no XSAVE enabled", {bit_AVX, bit_AVX2, 0, all}, "portable"},
         {"AVX2 (Zen 2, Haswell)", {avx, bit_AVX2, 0, 0x7}, "avx2"},
         {"Zen 4, Zen 5, Ice Lake", {avx, avx512, bit_AVX512VBMI2, all}, "avx512"},
-        {"AVX-512 without the OS's saving of zmm16-31", {avx, avx512, bit_AVX512VBMI2, 0x67},
+        {"AVX-512 without the OS's saving of zmm16-31",
+         {avx, avx512, bit_AVX512VBMI2, 0x67},
          "avx2"},
-        {"AVX-512 without the OS's saving of the opmasks", {avx, avx512, bit_AVX512VBMI2, 0xc7},
+        {"AVX-512 without the OS's saving of the opmasks",
+         {avx, avx512, bit_AVX512VBMI2, 0xc7},
          "avx2"},
-        {"AVX-512 without BW", {avx, avx512 & ~unsigned{bit_AVX512BW}, bit_AVX512VBMI2, all}, "avx2"},
-        {"AVX-512 without VL", {avx, avx512 & ~unsigned{bit_AVX512VL}, bit_AVX512VBMI2, all}, "avx2"},
+        {"AVX-512 without BW",
+         {avx, avx512 & ~unsigned{bit_AVX512BW}, bit_AVX512VBMI2, all},
+         "avx2"},
+        {"AVX-512 without VL",
+         {avx, avx512 & ~unsigned{bit_AVX512VL}, bit_AVX512VBMI2, all},
+         "avx2"},
         {"Skylake-SP, Cascade Lake: no VBMI2", {avx, skylakeServer, 0, all}, "avx2"},
-        {"AVX-512 without AVX2", {avx, avx512 & ~unsigned{bit_AVX2}, bit_AVX512VBMI2, all}, "portable"},
+        {"AVX-512 without AVX2",
+         {avx, avx512 & ~unsigned{bit_AVX2}, bit_AVX512VBMI2, all},
+         "portable"},
     };
     const Target* table = statistika::targets();
     const int count = statistika::targetCount();
@@ -551,8 +559,7 @@ int askedMaximum(const int* pole, int pocet)
 int askedSoucet(const int* pole, int pocet)
 {
     // Wrapping, as the sum does, for the longest lengths.
-    return static_cast<int>(3000U * static_cast<unsigned>(pole[0]) +
-                            static_cast<unsigned>(pocet));
+    return static_cast<int>(3000U * static_cast<unsigned>(pole[0]) + static_cast<unsigned>(pocet));
 }
 double askedPrumer(const int* pole, int pocet)
 {
