@@ -230,10 +230,10 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
             foldIn<op>(d, nth(p, 3));
         }
     }
-    // The tail starts back vectors before the end.
-    const int tailStart = pocet - back * lanes;
-    const int* tail = pole + tailStart;
-    const unsigned* held = heldMask(tailStart, counted);
+    // The tail starts back vectors before the end: one address from the
+    // end's, which the loads share.
+    const int* tail = nth(pole + pocet, -back);
+    const unsigned* held = heldMask(pocet - back * lanes, counted);
     if constexpr (back == 1) {
         Vector<T>& last = front == 4 ? d : front == 2 ? b : a;
         foldUncounted<op, T>(last, tail, held);
@@ -511,10 +511,10 @@ STATISTIKA_TARGET STATISTIKA_INLINE T vectors32up(const int* pole, int pocet)
         foldIn<op>(a0, pole + i);
         foldIn<op>(a1, nth(pole + i, 1));
     }
-    const int tailStart = pocet - 2 * lanes;
-    const unsigned* held = heldMask(tailStart, i);
-    foldUncounted<op, T>(a4, pole + tailStart, held);
-    foldUncounted<op, T>(a5, nth(pole + tailStart, 1), nth(held, 1));
+    const int* tail = nth(pole + pocet, -2);
+    const unsigned* held = heldMask(pocet - 2 * lanes, i);
+    foldUncounted<op, T>(a4, tail, held);
+    foldUncounted<op, T>(a5, nth(tail, 1), nth(held, 1));
     // The head: lanes from `head` on were counted by the aligned loads.
     foldUncounted<op, T>(a2, pole, shortMasks.reached + (statistika::masks::lanes - head));
 
