@@ -13,7 +13,7 @@
 #       -DOBJDUMP=program -P library.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
 
 set(prefix "${WORK}/prefix")
 file(REMOVE_RECURSE "${WORK}")

@@ -9,7 +9,7 @@
 #       -DSUFFIX=.exe -DGDB=program -P subproject.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
 
 # The parent's flags are its own: none from the environment (a package
 # build exports its hardening there), so that any seen are ours.
