@@ -6,7 +6,12 @@
 # cmake -DCHECK=hardening-check "-DITEMS=Stack protected;..." -DPROGRAM=path -P hardening.cmake
 
 execute_process(COMMAND "${CHECK}" "${PROGRAM}" OUTPUT_VARIABLE report ERROR_VARIABLE report)
-foreach(item IN LISTS ITEMS)
+# foreach(IN LISTS) sees nothing of a list given by -D: copied first.
+set(items "${ITEMS}")
+if(NOT items)
+    message(FATAL_ERROR "no item to check")
+endif()
+foreach(item IN LISTS items)
     if(NOT report MATCHES "\n ${item}: yes")
         message(FATAL_ERROR "hardening-check does not find '${item}':\n${report}")
     endif()
