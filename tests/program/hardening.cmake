@@ -3,7 +3,11 @@
 
 # Debian's hardening-check must find the program hardened in each of the
 # items given, as the tool names them.
-# cmake -DCHECK=hardening-check "-DITEMS=Stack protected;..." -DPROGRAM=path -P hardening.cmake
+# cmake -DCHECK=hardening-check "-DITEMS=Stack protected;..." -DPROGRAM=path
+#       [-DOPTIMISED=OFF -DLEFT_OUT=reason] -P hardening.cmake
+
+include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
+leave_out_unless_optimised()
 
 execute_process(COMMAND "${CHECK}" "${PROGRAM}" OUTPUT_VARIABLE report ERROR_VARIABLE report)
 # foreach(IN LISTS) sees nothing of a list given by -D: copied first.

@@ -3,10 +3,12 @@
 
 # Stops if the library's objects hold more bytes of code than its budget:
 # the sum of their sections of code, whichever kind of library they make.
-# cmake -DOBJDUMP=program "-DOBJECTS=file;..." -DBUDGET=bytes -P code_size.cmake
+# cmake -DOBJDUMP=program "-DOBJECTS=file;..." -DBUDGET=bytes
+#       [-DOPTIMISED=OFF -DLEFT_OUT=reason] -P code_size.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
+leave_out_unless_optimised()
 
 run("listing the sections of ${OBJECTS}" "${OBJDUMP}" -h ${OBJECTS})
 string(REGEX MATCHALL "[^\n]+" lines "${output}")
