@@ -26,3 +26,12 @@ function(run_expecting what expected)
         fail("${what}: printed ${printed}")
     endif()
 endfunction()
+
+# Ends the script, saying why, where the configuration tested is not an
+# optimised one (statistika_add_optimised_test tells it).
+macro(leave_out_unless_optimised)
+    if(DEFINED OPTIMISED AND NOT OPTIMISED)
+        message("Left out here: ${LEFT_OUT}")
+        return()
+    endif()
+endmacro()

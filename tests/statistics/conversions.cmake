@@ -7,7 +7,7 @@
 # cmake -DOBJDUMP=program -DLIBRARY=file -P conversions.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
 
 run("disassembling ${LIBRARY}" "${OBJDUMP}" -d --no-show-raw-insn "${LIBRARY}")
 string(REGEX MATCHALL "[^\n]+" lines "${output}")

@@ -5,7 +5,7 @@
 # cmake -DBUILD=dir -DCONFIG=Release -DEMULATOR=command -DPROGRAM=name -DPREFIX=dir -DBINDIR=bin
 #       -DMANDIR=share/man -DMANUAL=page -DVERSION=x.y.z -P install.cmake
 
-include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --prefix "${PREFIX}"

@@ -6,7 +6,7 @@
 # with glibc's for the low 32 bits of the clock.
 # cmake "-DPROGRAM=[emulator;...;]program" -DFAKETIME=library -DREPORTS=dir -P past_2038.cmake
 
-include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
 
 # Each clock, and the seed it gives.
 set(clocks

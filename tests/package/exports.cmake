@@ -6,7 +6,7 @@
 # cmake -DNM=program -DLIBRARY=file "-DEXPECTED=symbol;..." -P exports.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
 
 run("listing what ${LIBRARY} exports" "${NM}" -D --defined-only "${LIBRARY}")
 string(REGEX MATCHALL "[^\n]+" lines "${output}")

@@ -6,7 +6,7 @@
 # whatever the C library's generator draws, so it runs on every platform.
 # cmake "-DPROGRAM=[emulator;...;]program" -P report_format.cmake
 
-include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
 
 execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

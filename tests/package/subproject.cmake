@@ -4,12 +4,14 @@
 # Configures, builds and installs a parent project that adds this one as a
 # subdirectory, once for each case below, and checks that the parent keeps
 # what is its own and installs what it asked of ours with a plain install.
+# Given GDB, it builds the first case alone, and checks that the debugger
+# follows the parent's Debug build into our sources.
 # cmake -DSOURCE=dir -DPARENT=dir -DCONSUMER=dir -DWORK=dir -DGENERATOR=name -DCXX=compiler
 #       -DTOOLCHAIN=file "-DTOOLCHAIN_SETTINGS=-Dname=value;..." -DEMULATOR=command
-#       -DSUFFIX=.exe -DGDB=program -P subproject.cmake
+#       -DSUFFIX=.exe [-DGDB=program] -P subproject.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
 
 # The parent's flags are its own: none from the environment (a package
 # build exports its hardening there), so that any seen are ours.
@@ -112,24 +114,33 @@ function(check_nothing_leaks build)
     if(NOT output MATCHES "parent\\.Runs" OR NOT output MATCHES "Total Tests: 1\n")
         fail("the parent's tree holds other tests:\n${output}")
     endif()
-
-    # A debugger finds our sources in the parent's Debug build.
-    if(GDB AND NOT TOOLCHAIN)
-        run("listing soucet in gdb" "${GDB}" -batch -ex "list soucet" "${build}/parent${SUFFIX}")
-        if(NOT output MATCHES "soucet\\(const int\\* pole, int pocet\\)")
-            fail("gdb does not show our source of soucet:\n${output}")
-        endif()
-    endif()
 endfunction()
 
-foreach(case IN LISTS cases)
+# The parent of a case configured and built afresh in WORK/case.
+function(build_parent case)
     set(build "${WORK}/${case}")
-    set(prefix "${WORK}/${case}-prefix")
-    file(REMOVE_RECURSE "${build}" "${prefix}")
+    file(REMOVE_RECURSE "${build}" "${WORK}/${case}-prefix")
     run("configuring the parent (${case})" "${CMAKE_COMMAND}" -S "${PARENT}" -B "${build}"
         -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}"
         "-DSTATISTIKA_SOURCE=${SOURCE}" ${${case}_settings})
     run("building the parent (${case})" "${CMAKE_COMMAND}" --build "${build}")
+endfunction()
+
+# A debugger finds our sources in the parent's Debug build.
+if(GDB)
+    build_parent(library)
+    run("listing soucet in gdb" "${GDB}" -batch -ex "list soucet" "${WORK}/library/parent${SUFFIX}")
+    if(NOT output MATCHES "soucet\\(const int\\* pole, int pocet\\)")
+        fail("gdb does not show our source of soucet:\n${output}")
+    endif()
+    file(REMOVE_RECURSE "${WORK}")
+    return()
+endif()
+
+foreach(case IN LISTS cases)
+    set(build "${WORK}/${case}")
+    set(prefix "${WORK}/${case}-prefix")
+    build_parent(${case})
     if(case STREQUAL "library")
         check_nothing_leaks("${build}")
     endif()

@@ -2,18 +2,21 @@
 # SPDX-FileCopyrightText: 2026 the statistika authors
 
 # Installs the library alone into a fresh prefix, and builds and runs a
-# small program against it, found by CMake's package and by pkg-config;
-# and against the build tree, uninstalled. Where this build's library is
-# shared, the static one is installed beside it, and each is found as
-# asked. Each program is checked to link the kind it asked for, where
-# OBJDUMP reads it.
-# cmake -DSOURCE=dir -DBUILD=dir -DCONFIG=Release -DCONSUMER=dir -DWORK=dir -DGENERATOR=name
-#       -DCXX=compiler -DTOOLCHAIN=file "-DTOOLCHAIN_SETTINGS=-Dname=value;..."
-#       -DEMULATOR=command -DSUFFIX=.exe -DPKG_CONFIG=program -DKIND=static|shared
-#       -DOBJDUMP=program -P library.cmake
+# small program against it, found in one of two ways: by CMake's package
+# (installed, and in the build tree, uninstalled) or by pkg-config. Where
+# this build's library is shared, the static one is installed beside it,
+# and each is found as asked. Each program is checked to link the kind it
+# asked for, where OBJDUMP reads it.
+# cmake -DWAY=cmake|pkg-config -DSOURCE=dir -DBUILD=dir -DCONFIG=Release -DCONSUMER=dir
+#       -DWORK=dir -DGENERATOR=name -DCXX=compiler -DTOOLCHAIN=file
+#       "-DTOOLCHAIN_SETTINGS=-Dname=value;..." -DEMULATOR=command -DSUFFIX=.exe
+#       -DPKG_CONFIG=program -DKIND=static|shared -DOBJDUMP=program -P library.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
+if(NOT WAY MATCHES "^(cmake|pkg-config)$")
+    fail("WAY is '${WAY}', not cmake or pkg-config")
+endif()
 
 set(prefix "${WORK}/prefix")
 file(REMOVE_RECURSE "${WORK}")
@@ -72,13 +75,8 @@ endfunction()
 # A DLL is found on the search path: the installed one, then the build
 # tree's, under wine.
 set(ENV{WINEPATH} "Z:${prefix}/bin;Z:${BUILD}")
-cmake_consumer("installed" cmake ${KIND} -DCMAKE_BUILD_TYPE=Release
-    "-DCMAKE_PREFIX_PATH=${prefix}" "-Dstatistika_DIR=${package_dir}")
-# From our build tree, uninstalled, in the configuration built.
-cmake_consumer("build tree" build-tree ${KIND}
-    "-DCMAKE_BUILD_TYPE=${CONFIG}" "-Dstatistika_DIR=${BUILD}")
 
-# By pkg-config, where there is one, with the compiler alone: the file
+# By pkg-config, with the compiler alone: the file
 # says where the header is, also once the prefix has moved, and the
 # program builds and runs with what it says (the shared library found
 # where the file says it is), linking the kind given.
@@ -113,7 +111,19 @@ function(pkg_config_consumer what pc_dir includedir kind)
     expect_kind("${program}" ${kind})
 endfunction()
 
-if(PKG_CONFIG)
+# The static library installed beside the shared one, as a distribution
+# ships them.
+function(install_static_beside)
+    run("configuring ours static" "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}/static/build"
+        -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}"
+        -DCMAKE_BUILD_TYPE=Release -DSTATISTIKA_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=OFF)
+    run("building ours static" "${CMAKE_COMMAND}"
+        --build "${WORK}/static/build" --target statistika_statistiky)
+    run("installing ours static beside the shared library" "${CMAKE_COMMAND}"
+        --install "${WORK}/static/build" --component library --prefix "${prefix}")
+endfunction()
+
+if(WAY STREQUAL "pkg-config")
     set(pc_file "${installed}")
     list(FILTER pc_file INCLUDE REGEX "/pkgconfig/statistika\\.pc$")
     if(NOT pc_file)
@@ -135,49 +145,51 @@ if(PKG_CONFIG)
         --install "${WORK}/absolute/build" --component library --prefix "${WORK}/absolute/prefix")
     pkg_config_consumer("absolute libdir" "${libdir}/pkgconfig" "${WORK}/absolute/prefix/include"
         static)
-endif()
 
-# Where one kind alone is installed, a consumer that asks for the other
-# gets what there is, but not where it insists.
-set(other shared)
-set(other_on ON)
-if(KIND STREQUAL "shared")
-    set(other static)
-    set(other_on OFF)
-endif()
-cmake_consumer("${other} preferred" prefer-other ${KIND} -DCMAKE_BUILD_TYPE=Release
-    "-Dstatistika_DIR=${package_dir}" -DBUILD_SHARED_LIBS=${other_on})
-execute_process(COMMAND "${CMAKE_COMMAND}" -S "${CONSUMER}" -B "${WORK}/insist-other"
-    -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}"
-    "-Dstatistika_DIR=${package_dir}" -DCOMPONENTS=${other}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(rc EQUAL 0 OR NOT err MATCHES "the ${other} library of statistika is not installed")
-    fail("a consumer insisting on the ${other} library was configured (${rc}):\n${out}${err}")
-endif()
-
-# The static library installed beside the shared one, as a distribution
-# ships them: each found as asked.
-if(KIND STREQUAL "shared")
-    run("configuring ours static" "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}/static/build"
-        -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}"
-        -DCMAKE_BUILD_TYPE=Release -DSTATISTIKA_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=OFF)
-    run("building ours static" "${CMAKE_COMMAND}"
-        --build "${WORK}/static/build" --target statistika_statistiky)
-    run("installing ours static beside the shared library" "${CMAKE_COMMAND}"
-        --install "${WORK}/static/build" --component library --prefix "${prefix}")
-    set(both -DCMAKE_BUILD_TYPE=Release "-Dstatistika_DIR=${package_dir}")
-    cmake_consumer("both, by default" both-default static ${both})
-    cmake_consumer("both, BUILD_SHARED_LIBS" both-build-shared shared ${both}
-        -DBUILD_SHARED_LIBS=ON)
-    cmake_consumer("both, statistika_SHARED_LIBS" both-package-static static ${both}
-        -DBUILD_SHARED_LIBS=ON -Dstatistika_SHARED_LIBS=OFF)
-    cmake_consumer("both, COMPONENTS shared" both-shared shared ${both} -DCOMPONENTS=shared)
-    cmake_consumer("both, COMPONENTS static" both-static static ${both}
-        -DBUILD_SHARED_LIBS=ON -DCOMPONENTS=static)
-    if(PKG_CONFIG)
+    # With the static library beside the shared one, the shared by default.
+    if(KIND STREQUAL "shared")
+        install_static_beside()
         pkg_config_consumer("both" "${prefix}/${pc_dir}" "${prefix}/include" shared)
         pkg_config_consumer("both, static" "${prefix}/${pc_dir}" "${prefix}/include" static
             "linked statically")
+    endif()
+elseif(WAY STREQUAL "cmake")
+    cmake_consumer("installed" cmake ${KIND} -DCMAKE_BUILD_TYPE=Release
+        "-DCMAKE_PREFIX_PATH=${prefix}" "-Dstatistika_DIR=${package_dir}")
+    # From our build tree, uninstalled, in the configuration built.
+    cmake_consumer("build tree" build-tree ${KIND}
+        "-DCMAKE_BUILD_TYPE=${CONFIG}" "-Dstatistika_DIR=${BUILD}")
+
+    # Where one kind alone is installed, a consumer that asks for the other
+    # gets what there is, but not where it insists.
+    set(other shared)
+    set(other_on ON)
+    if(KIND STREQUAL "shared")
+        set(other static)
+        set(other_on OFF)
+    endif()
+    cmake_consumer("${other} preferred" prefer-other ${KIND} -DCMAKE_BUILD_TYPE=Release
+        "-Dstatistika_DIR=${package_dir}" -DBUILD_SHARED_LIBS=${other_on})
+    execute_process(COMMAND "${CMAKE_COMMAND}" -S "${CONSUMER}" -B "${WORK}/insist-other"
+        -G "${GENERATOR}" ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}"
+        "-Dstatistika_DIR=${package_dir}" -DCOMPONENTS=${other}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(rc EQUAL 0 OR NOT err MATCHES "the ${other} library of statistika is not installed")
+        fail("a consumer insisting on the ${other} library was configured (${rc}):\n${out}${err}")
+    endif()
+
+    # With the static library beside the shared one: each found as asked.
+    if(KIND STREQUAL "shared")
+        install_static_beside()
+        set(both -DCMAKE_BUILD_TYPE=Release "-Dstatistika_DIR=${package_dir}")
+        cmake_consumer("both, by default" both-default static ${both})
+        cmake_consumer("both, BUILD_SHARED_LIBS" both-build-shared shared ${both}
+            -DBUILD_SHARED_LIBS=ON)
+        cmake_consumer("both, statistika_SHARED_LIBS" both-package-static static ${both}
+            -DBUILD_SHARED_LIBS=ON -Dstatistika_SHARED_LIBS=OFF)
+        cmake_consumer("both, COMPONENTS shared" both-shared shared ${both} -DCOMPONENTS=shared)
+        cmake_consumer("both, COMPONENTS static" both-static static ${both}
+            -DBUILD_SHARED_LIBS=ON -DCOMPONENTS=static)
     endif()
 endif()
 file(REMOVE_RECURSE "${WORK}")

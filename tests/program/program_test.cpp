@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -261,11 +262,14 @@ std::string formatted(double value)
 }
 
 // Builds a locale whose decimal separator is a comma in a directory of its
-// own, and says whether printf there really writes a comma.
+// own, and says whether printf there really writes a comma. The build
+// machine's localedef writes this machine's byte order when told.
 bool commaLocale(const std::string& dir)
 {
+    const std::string order =
+        std::endian::native == std::endian::big ? "--big-endian" : "--little-endian";
     const std::string make =
-        "localedef -i cs_CZ -f UTF-8 '" + dir + "/cs_CZ.UTF-8' >/dev/null 2>&1";
+        "localedef " + order + " -i cs_CZ -f UTF-8 '" + dir + "/cs_CZ.UTF-8' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) {
         return false;
     }
