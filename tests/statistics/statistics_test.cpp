@@ -425,6 +425,9 @@ TEST(Dispatch, TestsEveryTargetThisCpuRuns)
 // chosen for and the operating system's saving of its registers.
 TEST(Dispatch, ChoosesForPretendCpus)
 {
+#if !defined(__x86_64__) && !defined(__i386__)
+    GTEST_SKIP() << "cpuid and xgetbv are x86's";
+#else
     // leaf 1's ecx: OSXSAVE and AVX; leaf 7's ebx and ecx.
     constexpr unsigned avx = bit_OSXSAVE | bit_AVX;
     constexpr unsigned avx512 = bit_AVX2 | bit_AVX512F | bit_AVX512VL | bit_AVX512BW | bit_AVX512DQ;
@@ -472,6 +475,7 @@ TEST(Dispatch, ChoosesForPretendCpus)
         }
         EXPECT_EQ(std::string(t.name), expected->name);
     }
+#endif
 }
 
 // A table of pretend targets, so that the choice is seen whatever this
