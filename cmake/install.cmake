@@ -43,15 +43,17 @@ if(STATISTIKA_INSTALL_LIBRARY)
         DESTINATION ${package_dir} COMPONENT library ${on_request})
 
     # The pkg-config file: relocatable, its prefix found from where the
-    # file is, where the library's directory is relative; else naming the
-    # prefix it was installed to. Absolute directories stand as they are,
-    # each space escaped, as pkg-config reads them.
-    if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-        set(pc_prefix "@pc_prefix@") # filled in at install time
-    else()
-        file(RELATIVE_PATH pc_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
-        string(REGEX REPLACE "/$" "" pc_prefix "\${pcfiledir}/${pc_prefix}")
+    # file is, where the library's directory is relative; else, and in
+    # /usr, naming the prefix it was installed to: pkgconf leaves out the
+    # system's directories only when they are spelled as they are, and
+    # nothing moves /usr. Absolute directories stand as they are, each
+    # space escaped, as pkg-config reads them.
+    set(pc_relative "")
+    if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+        file(RELATIVE_PATH pc_relative "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+        string(REGEX REPLACE "/$" "" pc_relative "\${pcfiledir}/${pc_relative}")
     endif()
+    set(pc_prefix "@pc_prefix@") # filled in at install time
     foreach(dir INCLUDEDIR LIBDIR)
         string(TOLOWER "pc_${dir}" pc_dir)
         set(${pc_dir} "${CMAKE_INSTALL_${dir}}")
@@ -67,16 +69,15 @@ if(STATISTIKA_INSTALL_LIBRARY)
         string(PREPEND pc_link_options " ")
     endif()
     configure_file(cmake/statistika.pc.in statistika.pc @ONLY)
-    if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-        install(CODE "
-            string(REPLACE \" \" \"\\\\ \" pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
-            configure_file(\"${PROJECT_BINARY_DIR}/statistika.pc\"
-                \"${PROJECT_BINARY_DIR}/installed/statistika.pc\" @ONLY)"
-            COMPONENT library ${on_request})
-        install(FILES ${PROJECT_BINARY_DIR}/installed/statistika.pc
-            DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library ${on_request})
-    else()
-        install(FILES ${PROJECT_BINARY_DIR}/statistika.pc
-            DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library ${on_request})
-    endif()
+    install(CODE "
+        set(pc_prefix [=[${pc_relative}]=])
+        if(NOT pc_prefix OR CMAKE_INSTALL_PREFIX MATCHES [[^/usr/?$]])
+            string(REGEX REPLACE [[(.)/$]] [[\\1]] pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+            string(REPLACE \" \" \"\\\\ \" pc_prefix \"\${pc_prefix}\")
+        endif()
+        configure_file(\"${PROJECT_BINARY_DIR}/statistika.pc\"
+            \"${PROJECT_BINARY_DIR}/installed/statistika.pc\" @ONLY)"
+        COMPONENT library ${on_request})
+    install(FILES ${PROJECT_BINARY_DIR}/installed/statistika.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library ${on_request})
 endif()

@@ -13,8 +13,9 @@ extern "C" std::time_t time(std::time_t* t)
         seconds = static_cast<std::time_t>(std::strtoll(fixed, nullptr, 10));
     } else {
         std::timespec now{};
-        std::timespec_get(&now, TIME_UTC);
-        seconds = now.tv_sec;
+        if (std::timespec_get(&now, TIME_UTC) == TIME_UTC) {
+            seconds = now.tv_sec;
+        }
     }
     if (t != nullptr) {
         *t = seconds;

@@ -224,7 +224,7 @@ TEST(Hostile, Arguments)
         {"empty strings", {"", "", ""}},
         {"bytes that are not UTF-8", {"\xff\xfe\xc3", "\x80x\xc0"}},
         {"printf directives", {"%s%n%s%n", "%99999999d", "%"}},
-        {"one argument of 64 KiB", {std::string(64 * 1024, 'a')}},
+        {"one argument of 64 KiB", {std::string(std::size_t{64} * 1024, 'a')}},
         {"thousands of arguments", std::vector<std::string>(5000, "--long-argument")},
     };
     for (const auto& c : cases) {
@@ -257,7 +257,7 @@ TEST(Hostile, Environment)
 std::string formatted(double value)
 {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%f", value);
+    (void)std::snprintf(buf, sizeof buf, "%f", value);
     return buf;
 }
 
@@ -276,7 +276,7 @@ bool commaLocale(const std::string& dir)
     setenv("LOCPATH", dir.c_str(), 1);
     const bool comma =
         std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8") != nullptr && formatted(1.5) == "1,500000";
-    std::setlocale(LC_NUMERIC, "C");
+    (void)std::setlocale(LC_NUMERIC, "C");
     unsetenv("LOCPATH");
     return comma;
 }

@@ -51,7 +51,7 @@ struct Run {
 };
 
 // A report is 26 short lines; far more than that is a runaway program.
-constexpr std::size_t outputCap = 64 * 1024;
+constexpr std::size_t outputCap = std::size_t{64} * 1024;
 
 struct Result {
     int status = -1;         // as from waitpid
@@ -212,7 +212,8 @@ inline int connectInput(const Run& how, Plumbing& p)
             return errno;
         }
         if (!how.input.empty()) {
-            (void)!write(p.in.write.fd, how.input.data(), how.input.size());
+            [[maybe_unused]] const ssize_t written =
+                write(p.in.write.fd, how.input.data(), how.input.size());
         }
         posix_spawn_file_actions_adddup2(&p.actions.a, p.in.read.fd, 0);
         break;
@@ -292,12 +293,14 @@ inline int spawn(const std::vector<std::string>& command, const Run& how, Plumbi
     std::vector<std::string> args = command;
     args.insert(args.end(), how.args.begin(), how.args.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
     std::vector<std::string> env = how.env;
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& e : env) {
         envp.push_back(e.data());
     }
@@ -382,7 +385,7 @@ inline Result run(const std::vector<std::string>& command, const Run& how)
 {
     // Ignored here, and so in the child unless reset at its start; a
     // reader that goes away must not end the test.
-    std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
     Result r;
     detail::Plumbing p;
     pid_t pid = -1;
