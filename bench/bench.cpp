@@ -249,6 +249,7 @@ struct Statistic {
     Measure plainRandomLengths;
 };
 
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): a template cannot name both ::f and plain::f
 #define STATISTIKA_CALLERS(f)                                                                      \
     {measureAfterFloatingPoint<::f, false>, measureAfterFloatingPoint<::f, true>},                 \
         {measureAfterFloatingPoint<plain::f, false>, measureAfterFloatingPoint<plain::f, true>},   \
@@ -344,77 +345,89 @@ std::vector<int> curve()
     return lengths;
 }
 
+// A contender of the bands: every length up to the swept ones, the
+// bands' lengths at every alignment, in cache and along the curve.
+void registerContender(const Contender& c, std::size_t statistic)
+{
+    const std::string who = std::string(c.name) + "/" + statistics[statistic].name;
+    const Measure contender = c.measures[statistic];
+    for (int n = shortest; n <= longestSwept; n++) {
+        benchmark::RegisterBenchmark(who.c_str(), contender)->Args({n, 0});
+    }
+    for (const int n : between) {
+        for (int k = 0; k < alignments; k++) {
+            benchmark::RegisterBenchmark(who.c_str(), contender)->Args({n, k});
+        }
+    }
+    for (int k = 0; k < alignments; k++) {
+        benchmark::RegisterBenchmark(who.c_str(), contender)->Args({inCache, k});
+    }
+    for (const int n : curve()) {
+        if (n > inCache) {
+            benchmark::RegisterBenchmark(who.c_str(), contender)->Args({n, 0});
+        }
+    }
+}
+
+// Ours against the plain loop and the machine's limits, from every caller.
+void registerStatistic(const Statistic& s)
+{
+    // Named who/statistic; the length and the offset follow.
+    const std::string ours = std::string("statistiky/") + s.name;
+    const std::string plain = std::string("plain/") + s.name;
+    const std::string control = std::string("control/") + s.name;
+    auto both = [&](int n, int offset) {
+        benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({n, offset});
+        benchmark::RegisterBenchmark(plain.c_str(), s.plain)->Args({n, offset});
+    };
+    for (int n = shortest; n <= longestSwept; n++) {
+        for (int k = 0; k < alignments; k++) {
+            both(n, k);
+            benchmark::RegisterBenchmark(control.c_str(), s.control)->Args({n, k});
+        }
+    }
+    for (const int n : curve()) {
+        if (n > longestSwept) {
+            both(n, 0);
+        }
+        benchmark::RegisterBenchmark((std::string("standard/") + s.name).c_str(), s.standard)
+            ->Args({n, 0});
+    }
+    for (int k = 1; k < alignments; k++) {
+        benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({inCache, k});
+    }
+    benchmark::RegisterBenchmark((std::string("limit/") + s.name).c_str(), limit,
+                                 chosenProbes().*s.probe)
+        ->Args({inCache, 0});
+    // Named who@caller/statistic/length/offset: after a division, and
+    // where the CPU has AVX also with the upper halves dirty.
+    for (int n = shortest; n <= longestRandom; n++) {
+        for (int upper = 0; upper <= (hasAvx() ? 1 : 0); upper++) {
+            const std::string caller = upper != 0 ? "@upper/" : "@division/";
+            benchmark::RegisterBenchmark(("statistiky" + caller + s.name).c_str(),
+                                         s.oursAfterFloatingPoint[upper])
+                ->Args({n, 0});
+            benchmark::RegisterBenchmark(("plain" + caller + s.name).c_str(),
+                                         s.plainAfterFloatingPoint[upper])
+                ->Args({n, 0});
+        }
+    }
+    for (const int n : between) {
+        for (int k = 0; k < alignments; k++) {
+            benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({n, k});
+        }
+    }
+}
+
 void registerAll()
 {
     const std::vector<Contender> contenders = bandContenders();
     for (std::size_t i = 0; i < std::size(statistics); i++) {
         const Statistic& s = statistics[i];
-        // Named who/statistic; the length and the offset follow.
-        const std::string ours = std::string("statistiky/") + s.name;
-        const std::string plain = std::string("plain/") + s.name;
-        const std::string control = std::string("control/") + s.name;
-        auto both = [&](int n, int offset) {
-            benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({n, offset});
-            benchmark::RegisterBenchmark(plain.c_str(), s.plain)->Args({n, offset});
-        };
-        for (int n = shortest; n <= longestSwept; n++) {
-            for (int k = 0; k < alignments; k++) {
-                both(n, k);
-                benchmark::RegisterBenchmark(control.c_str(), s.control)->Args({n, k});
-            }
-        }
-        for (const int n : curve()) {
-            if (n > longestSwept) {
-                both(n, 0);
-            }
-            benchmark::RegisterBenchmark((std::string("standard/") + s.name).c_str(), s.standard)
-                ->Args({n, 0});
-        }
-        for (int k = 1; k < alignments; k++) {
-            benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({inCache, k});
-        }
-        benchmark::RegisterBenchmark((std::string("limit/") + s.name).c_str(), limit,
-                                     chosenProbes().*s.probe)
-            ->Args({inCache, 0});
-        // Named who@caller/statistic/length/offset: after a division, and
-        // where the CPU has AVX also with the upper halves dirty.
-        for (int n = shortest; n <= longestRandom; n++) {
-            for (int upper = 0; upper <= (hasAvx() ? 1 : 0); upper++) {
-                const std::string caller = upper != 0 ? "@upper/" : "@division/";
-                benchmark::RegisterBenchmark(("statistiky" + caller + s.name).c_str(),
-                                             s.oursAfterFloatingPoint[upper])
-                    ->Args({n, 0});
-                benchmark::RegisterBenchmark(("plain" + caller + s.name).c_str(),
-                                             s.plainAfterFloatingPoint[upper])
-                    ->Args({n, 0});
-            }
-        }
-        for (const int n : between) {
-            for (int k = 0; k < alignments; k++) {
-                benchmark::RegisterBenchmark(ours.c_str(), s.ours)->Args({n, k});
-            }
-        }
+        registerStatistic(s);
         for (const Contender& c : contenders) {
-            if (!c.runs()) {
-                continue;
-            }
-            const std::string who = std::string(c.name) + "/" + s.name;
-            const Measure contender = c.measures[i];
-            for (int n = shortest; n <= longestSwept; n++) {
-                benchmark::RegisterBenchmark(who.c_str(), contender)->Args({n, 0});
-            }
-            for (const int n : between) {
-                for (int k = 0; k < alignments; k++) {
-                    benchmark::RegisterBenchmark(who.c_str(), contender)->Args({n, k});
-                }
-            }
-            for (int k = 0; k < alignments; k++) {
-                benchmark::RegisterBenchmark(who.c_str(), contender)->Args({inCache, k});
-            }
-            for (const int n : curve()) {
-                if (n > inCache) {
-                    benchmark::RegisterBenchmark(who.c_str(), contender)->Args({n, 0});
-                }
+            if (c.runs()) {
+                registerContender(c, i);
             }
         }
         benchmark::RegisterBenchmark((std::string("statistiky@random/") + s.name).c_str(),
@@ -469,7 +482,7 @@ std::string cpuName()
 #if defined(__x86_64__) || defined(__i386__)
     unsigned words[12] = {};
     for (unsigned leaf = 0; leaf < 3; leaf++) {
-        unsigned* w = words + 4 * leaf;
+        unsigned* w = words + std::size_t{4} * leaf;
         if (__get_cpuid(0x80000002 + leaf, &w[0], &w[1], &w[2], &w[3]) == 0) {
             return "unknown";
         }

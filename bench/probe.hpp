@@ -7,6 +7,7 @@
 // lower. Like the library's kernels, read once per target through
 // foreach_target.hpp.
 
+#include <cstddef>
 #include <cstring>
 
 #include "operations.hpp"
@@ -33,7 +34,7 @@ template <Op op, typename T> STATISTIKA_TARGET STATISTIKA_INLINE T probe(const i
     for (int i = 0; i + block <= n; i += block) {
         for (int k = 0; k < vectors; k++) {
             Vector<T> x;
-            std::memcpy(&x, aligned + i + lanes * k, sizeof x);
+            std::memcpy(&x, aligned + i + static_cast<std::ptrdiff_t>(lanes) * k, sizeof x);
             fold<op>(v[k], x);
         }
     }

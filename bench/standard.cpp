@@ -21,6 +21,7 @@ int maximum(const int* pole, int pocet)
 
 int soucet(const int* pole, int pocet)
 {
+    // NOLINTNEXTLINE(bugprone-fold-init-type): the sum wraps in 32 bits, as ours does
     return static_cast<int>(std::reduce(pole, pole + pocet, 0U));
 }
 
@@ -31,7 +32,7 @@ double prumer(const int* pole, int pocet)
 
 int soucin(const int* pole, int pocet)
 {
-    return static_cast<int>(std::accumulate(pole, pole + pocet, 1U, std::multiplies<unsigned>()));
+    return static_cast<int>(std::accumulate(pole, pole + pocet, 1U, std::multiplies<>()));
 }
 
 } // namespace standard

@@ -49,7 +49,7 @@ int soucin(const int* pole, int pocet)
 {
     const unsigned* p = asUnsigned(pole);
     return static_cast<int>(
-        std::reduce(std::execution::unseq, p, p + pocet, 1U, std::multiplies<unsigned>()));
+        std::reduce(std::execution::unseq, p, p + pocet, 1U, std::multiplies<>()));
 }
 
 } // namespace unseq

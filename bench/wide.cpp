@@ -40,6 +40,7 @@ template <Op op> inline unsigned fold(unsigned a, unsigned b)
 
 // Four accumulators over unaligned loads, 32 elements a step, then the
 // rest one at a time: the loop a user who writes AVX2 by hand writes.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the count, then where the vectors stop
 template <Op op> __attribute__((target("avx2"))) int run(const int* pole, int pocet, int start)
 {
     __m256i a0 = _mm256_set1_epi32(start);

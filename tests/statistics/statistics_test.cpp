@@ -106,7 +106,7 @@ struct AlignedDelete {
 struct Copy {
     std::unique_ptr<int[], AlignedDelete> block;
     int* first;
-    int* get() const { return first; }
+    [[nodiscard]] int* get() const { return first; }
 };
 
 Copy exactly(const std::vector<int>& v, std::size_t n, std::size_t skip = 0)
@@ -384,6 +384,7 @@ TEST(Dispatch, TestsEveryTargetThisCpuRuns)
     RecordProperty("covered", covered);
 
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(statistika::targetCount()));
     for (int i = 0; i < statistika::targetCount(); i++) {
         names.emplace_back(statistika::targets()[i].name);
     }
