@@ -19,10 +19,11 @@
 //     sum or a product only, as min and max take row 6 from 4 L on.
 //  6. vectors5to8: four vectors from the front, four that end at the
 //     end, the last of which a sum or a product takes with no mask.
-//  7. vectors8to32: four chains of vectors, four a step while more than
-//     four are left, then the four that end at the end, or the two where
-//     no more than two are left.
-//  8. vectors32up: eight vectors over aligned loads, then two a step and
+//  7. chained: from eight vectors to 256 elements (ladder::longestChained),
+//     four chains of vectors, four a step while more than four are left,
+//     then the four that end at the end, or the two where no more than
+//     two are left.
+//  8. longLoop: eight vectors over aligned loads, then two a step and
 //     the two that end at the end, and the elements before the first
 //     aligned one from one vector. Out of line.
 //
@@ -442,14 +443,14 @@ STATISTIKA_TARGET STATISTIKA_INLINE T vectors5to8(const int* pole, int pocet)
     return frontAndBack<op, T, 4, 4, false>(pole, pocet);
 }
 
-// Row 7. Up to four blocks the long loop's setup (a head to an aligned
-// address, eight vectors, their combining) costs more than its aligned
-// loads and eight chains save.
-constexpr int longestChained = statistika::ladder::vectors8to32 * lanes;
-static_assert(longestChained == 4 * block);
+// Row 7. Up to longestChained elements the long loop's setup (a head to
+// an aligned address, eight vectors, their combining) costs more than its
+// aligned loads and eight chains save.
+constexpr int longestChained = statistika::ladder::longestChained;
+static_assert(longestChained % (4 * lanes) == 0 && longestChained >= 2 * block);
 
 template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T vectors8to32(const int* pole, int pocet)
+STATISTIKA_TARGET STATISTIKA_INLINE T chained(const int* pole, int pocet)
 {
     assert(pocet > 8 * lanes && pocet <= longestChained);
     return frontAndBack<op, T, 4, 4, true>(pole, pocet);
@@ -460,7 +461,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE T vectors8to32(const int* pole, int pocet)
 // it come from one unaligned vector, those past them under a mask, so
 // that no alignment costs a loop of its own.
 template <Op op, typename T>
-STATISTIKA_TARGET STATISTIKA_INLINE T vectors32up(const int* pole, int pocet)
+STATISTIKA_TARGET STATISTIKA_INLINE T longLoop(const int* pole, int pocet)
 {
     assert(pocet > longestChained);
     using V = Vector<T>;
@@ -581,9 +582,9 @@ STATISTIKA_TARGET STATISTIKA_INLINE double toMean(unsigned sum, int pocet)
 // Out of line, so that the entry keeps nothing across a call and needs no
 // frame on its way to the rows before it.
 template <Op op, typename T, auto finish>
-STATISTIKA_TARGET __attribute__((noinline)) auto finishedVectors32up(const int* pole, int pocet)
+STATISTIKA_TARGET __attribute__((noinline)) auto finishedLongLoop(const int* pole, int pocet)
 {
-    return finish(vectors32up<op, T>(pole, pocet), pocet);
+    return finish(longLoop<op, T>(pole, pocet), pocet);
 }
 
 // A target's entry: rows 3 to 8, from the first past the inline limit,
@@ -613,10 +614,10 @@ STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int p
     if (pocet <= ladder::vectors5to8 * lanes) {
         return finish(vectors5to8<op, T>(pole, pocet), pocet);
     }
-    if (pocet <= ladder::vectors8to32 * lanes) {
-        return finish(vectors8to32<op, T>(pole, pocet), pocet);
+    if (pocet <= longestChained) {
+        return finish(chained<op, T>(pole, pocet), pocet);
     }
-    return finishedVectors32up<op, T, finish>(pole, pocet);
+    return finishedLongLoop<op, T, finish>(pole, pocet);
 }
 
 constexpr statistika::Entries entries = {

@@ -74,15 +74,19 @@ constexpr bool choosesTarget = STATISTIKA_CHOOSES_TARGET != 0;
 constexpr int longestInline = 16;
 
 // A target's ladder: how far each of its kernels goes, in vectors of the
-// target's own lanes, each kernel named for its range; past the last, the
-// long loop (vectors32up). The kernels and the tests both read these.
+// target's own lanes, each kernel named for its range; then the chained
+// kernel up to longestChained elements, and past that the long loop. The
+// kernels and the tests both read these.
 namespace ladder {
 constexpr int vectors1to2 = 2;
 constexpr int vectors2to4 = 4;
 constexpr int vectors4to5 = 5;
 constexpr int vectors5to8 = 8;
-constexpr int vectors8to32 = 32;
-constexpr int ends[] = {vectors1to2, vectors2to4, vectors4to5, vectors5to8, vectors8to32};
+constexpr int ends[] = {vectors1to2, vectors2to4, vectors4to5, vectors5to8};
+// Past it the long loop's aligned loads save more than its setup costs,
+// with vectors of 32 bytes (of which every other load of an unaligned run
+// straddles two cache lines) and of 64 (every one).
+constexpr int longestChained = 256;
 } // namespace ladder
 
 // One target's five statistics for any run past longestInline.

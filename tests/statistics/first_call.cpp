@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     }
     const std::string function = argv[1];
     const bool past = std::strcmp(argv[2], "past") == 0;
-    const int n = past ? statistika::ladder::vectors8to32 * 16 + 1 : statistika::longestInline + 1;
+    const int n = past ? statistika::ladder::longestChained + 1 : statistika::longestInline + 1;
 
     // 2 to 6, so that each statistic has a value no other one has.
     std::vector<int> v(static_cast<std::size_t>(n));

@@ -90,9 +90,8 @@ std::vector<const Target*> subjects()
     return all;
 }
 
-// The longest chained run of the widest target, past which the long loop
-// runs.
-constexpr int longestChained = statistika::ladder::vectors8to32 * 16;
+// The longest chained run, past which the long loop runs.
+constexpr int longestChained = statistika::ladder::longestChained;
 
 // A copy that ends right after the elements a call may read, so that the
 // address sanitizer stops any read past them. It starts skip elements past
@@ -297,7 +296,7 @@ TEST_P(Statistics, MeetEveryBoundOfTheLadder)
     std::mt19937 g(20261225);
     std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
     const int lanes = GetParam()->lanes;
-    std::vector<int> lengths;
+    std::vector<int> lengths{longestChained - 1, longestChained, longestChained + 1};
     for (const int end : statistika::ladder::ends) {
         for (const int n : {end * lanes - 1, end * lanes, end * lanes + 1}) {
             lengths.push_back(n);
@@ -591,7 +590,7 @@ TEST(Dispatch, EveryFunctionGoesThroughTheChosenTarget)
         EXPECT_EQ(&statistika::chosenTarget(), &asked);
 
         constexpr int inlined = statistika::longestInline;
-        std::vector<int> lengths{inlined + 1, inlined + 4, 300};
+        std::vector<int> lengths{inlined + 1, inlined + 4, longestChained, longestChained + 1};
         for (const int end : statistika::ladder::ends) {
             for (const int lanes : {8, 16}) {
                 lengths.push_back(end * lanes);
