@@ -19,16 +19,19 @@
 //     sum or a product only, as min and max take row 6 from 4 L on.
 //  6. vectors5to8: four vectors from the front, four that end at the
 //     end, the last of which a sum or a product takes with no mask.
-//  7. chained: from eight vectors to 256 elements (ladder::longestChained),
-//     four chains of vectors, four a step while more than four are left,
-//     then the four that end at the end, or the two where no more than
-//     two are left.
+//  7. chained: past eight vectors of eight lanes, up to 256 elements
+//     (ladder::longestChained): four chains of vectors, four a step while
+//     more than four are left, then the four that end at the end, or the
+//     two where no more than two are left.
 //  8. longLoop: eight vectors over aligned loads, then two a step and
 //     the two that end at the end, and the elements before the first
 //     aligned one from one vector. Out of line.
 //
-// A target's entry is rows 3 to 8 from the first past the inline limit,
-// one test each in length order (statistika::ladder holds the bounds).
+// A target's entry is rows 4 to 8, one test each in length order
+// (statistika::ladder holds the bounds). Rows 3 to 6 go in vectors of
+// eight lanes (rowLanes) in every target; where the target's own are
+// wider, rows 5 and 6 follow again in those, and 7 and 8 in every target
+// are in its own.
 // Rows 3 to 7 are one shape, frontAndBack. A vector that ends at the end
 // overlaps elements already counted: min and max may meet them twice; for
 // a sum or a product they become the identity under a mask.
@@ -80,18 +83,20 @@ template <typename V, typename E> STATISTIKA_TARGET STATISTIKA_INLINE void load(
     x = *reinterpret_cast<const Unaligned*>(p);
 }
 
-// The k-th vector from p on.
-template <typename E> STATISTIKA_TARGET STATISTIKA_INLINE const E* nth(const E* p, int k)
+// The k-th vector of L lanes from p on.
+template <int L = lanes, typename E>
+STATISTIKA_TARGET STATISTIKA_INLINE const E* nth(const E* p, int k)
 {
-    return p + static_cast<std::ptrdiff_t>(k) * lanes;
+    return p + static_cast<std::ptrdiff_t>(k) * L;
 }
 
-// The mask of the vector from element start on, whose lanes before
-// element counted were counted already.
+// The mask of the vector of L lanes from element start on, whose lanes
+// before element counted were counted already.
+template <int L = lanes>
 STATISTIKA_TARGET STATISTIKA_INLINE const unsigned* heldMask(int start, int counted)
 {
     const int at = statistika::masks::countedAt(start, counted);
-    assert(at >= 0 && at + lanes <= static_cast<int>(sizeof countedMasks.at / sizeof(unsigned)));
+    assert(at >= 0 && at + L <= static_cast<int>(sizeof countedMasks.at / sizeof(unsigned)));
     return countedMasks.at + at;
 }
 
@@ -189,30 +194,30 @@ STATISTIKA_TARGET STATISTIKA_INLINE void foldMaybeUncounted(V& a, const int* p,
     }
 }
 
-// Rows 3 to 7: `front` vectors from the front, with `loop` as many more a
+// Rows 3 to 7: `front` vectors of L lanes from the front, with `loop` as many more a
 // step while more than `back` vectors are left, then the `back` vectors
 // that end at the end (after the loop, only the last two where no more
 // than two vectors are left), each folded into a vector of its own.
 // Nothing to set up, and no branch but the loop's and its tail's.
-template <Op op, typename T, int front, int back, bool loop>
+template <Op op, typename T, int front, int back, bool loop, int L = lanes>
 STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
 {
     static_assert(front == 1 || front == 2 || front == 4);
     static_assert(back == 1 || back == front);
     static_assert(!loop || back == front);
-    Vector<T> a;
-    [[maybe_unused]] Vector<T> b;
-    [[maybe_unused]] Vector<T> c;
-    [[maybe_unused]] Vector<T> d;
+    Vector<T, L> a;
+    [[maybe_unused]] Vector<T, L> b;
+    [[maybe_unused]] Vector<T, L> c;
+    [[maybe_unused]] Vector<T, L> d;
     load(a, pole);
     if constexpr (front >= 2) {
-        load(b, nth(pole, 1));
+        load(b, nth<L>(pole, 1));
     }
     if constexpr (front == 4) {
-        load(c, nth(pole, 2));
-        load(d, nth(pole, 3));
+        load(c, nth<L>(pole, 2));
+        load(d, nth<L>(pole, 3));
     }
-    int counted = front * lanes;
+    int counted = front * L;
     if constexpr (loop) {
         // Kept a loop where clang would unroll it in pairs, with a branch
         // for an odd step. GCC unrolls the whole known bound, which is
@@ -223,38 +228,38 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
 #elif !STATISTIKA_TARGET_VEX
 #pragma GCC unroll 1
 #endif
-        for (; pocet - counted > back * lanes; counted += front * lanes) {
+        for (; pocet - counted > back * L; counted += front * L) {
             const int* p = pole + counted;
             foldIn<op>(a, p);
-            foldIn<op>(b, nth(p, 1));
-            foldIn<op>(c, nth(p, 2));
-            foldIn<op>(d, nth(p, 3));
+            foldIn<op>(b, nth<L>(p, 1));
+            foldIn<op>(c, nth<L>(p, 2));
+            foldIn<op>(d, nth<L>(p, 3));
         }
     }
     // The tail starts back vectors before the end: one address from the
     // end's, which the loads share.
-    const int* tail = nth(pole + pocet, -back);
-    const unsigned* held = heldMask(pocet - back * lanes, counted);
+    const int* tail = nth<L>(pole + pocet, -back);
+    const unsigned* held = heldMask<L>(pocet - back * L, counted);
     if constexpr (back == 1) {
-        Vector<T>& last = front == 4 ? d : front == 2 ? b : a;
+        Vector<T, L>& last = front == 4 ? d : front == 2 ? b : a;
         foldUncounted<op, T>(last, tail, held);
     } else {
         // After the loop, where no more than two vectors are left, the
         // last two take them all: for min and max too, whose two more
         // loads, where the array is not aligned, cost more than the
         // branch.
-        if (!loop || pocet - counted > 2 * lanes) {
+        if (!loop || pocet - counted > 2 * L) {
             foldUncounted<op, T>(a, tail, held);
-            foldUncounted<op, T>(b, nth(tail, 1), nth(held, 1));
+            foldUncounted<op, T>(b, nth<L>(tail, 1), nth<L>(held, 1));
         }
         if constexpr (back == 4) {
-            foldUncounted<op, T>(c, nth(tail, 2), nth(held, 2));
+            foldUncounted<op, T>(c, nth<L>(tail, 2), nth<L>(held, 2));
             // Without the loop this is row 6, which a sum or a product
             // takes only past five vectors: the last vector starts past
             // the four from the front, holds nothing counted, needs no
             // mask.
-            assert(loop || idempotent<op> || pocet > 5 * lanes);
-            foldMaybeUncounted<op, T, loop>(d, nth(tail, 3), nth(held, 3));
+            assert(loop || idempotent<op> || pocet > 5 * L);
+            foldMaybeUncounted<op, T, loop>(d, nth<L>(tail, 3), nth<L>(held, 3));
         }
     }
     if constexpr (front == 4) {
@@ -404,44 +409,48 @@ STATISTIKA_TARGET STATISTIKA_INLINE T len4to7(const int* pole, int pocet)
 }
 
 // Row 3.
-template <Op op, typename T>
+template <Op op, typename T, int L = lanes>
 STATISTIKA_TARGET STATISTIKA_INLINE T vectors1to2(const int* pole, int pocet)
 {
-    assert(pocet >= lanes && pocet <= statistika::ladder::vectors1to2 * lanes);
+    assert(pocet >= L && pocet <= statistika::ladder::vectors1to2 * L);
     // With AVX2 a vector of eight is one register, and multiplies all its
     // lanes at once: the split into even and odd lanes would only cost more.
 #if defined(__SSE2__) && !defined(__AVX2__)
-    if constexpr (op == Op::multiply && lanes == 8) {
+    if constexpr (op == Op::multiply && L == 8) {
         return product8to16(pole, pocet);
     }
 #endif
-    return frontAndBack<op, T, 1, 1, false>(pole, pocet);
+    return frontAndBack<op, T, 1, 1, false, L>(pole, pocet);
 }
 
 // Row 4.
-template <Op op, typename T>
+template <Op op, typename T, int L = lanes>
 STATISTIKA_TARGET STATISTIKA_INLINE T vectors2to4(const int* pole, int pocet)
 {
-    assert(pocet > 2 * lanes && pocet <= statistika::ladder::vectors2to4 * lanes);
-    return frontAndBack<op, T, 2, 2, false>(pole, pocet);
+    assert(pocet > 2 * L && pocet <= statistika::ladder::vectors2to4 * L);
+    return frontAndBack<op, T, 2, 2, false, L>(pole, pocet);
 }
 
 // Row 5: half the loads of four from each end.
-template <Op op, typename T>
+template <Op op, typename T, int L = lanes>
 STATISTIKA_TARGET STATISTIKA_INLINE T vectors4to5(const int* pole, int pocet)
 {
-    assert(pocet > 4 * lanes && pocet <= statistika::ladder::vectors4to5 * lanes);
-    return frontAndBack<op, T, 4, 1, false>(pole, pocet);
+    assert(pocet > 4 * L && pocet <= statistika::ladder::vectors4to5 * L);
+    return frontAndBack<op, T, 4, 1, false, L>(pole, pocet);
 }
 
 // Row 6, and for min and max row 5 too.
-template <Op op, typename T>
+template <Op op, typename T, int L = lanes>
 STATISTIKA_TARGET STATISTIKA_INLINE T vectors5to8(const int* pole, int pocet)
 {
-    assert(pocet > (idempotent<op> ? 4 : 5) * lanes &&
-           pocet <= statistika::ladder::vectors5to8 * lanes);
-    return frontAndBack<op, T, 4, 4, false>(pole, pocet);
+    assert(pocet > (idempotent<op> ? 4 : 5) * L && pocet <= statistika::ladder::vectors5to8 * L);
+    return frontAndBack<op, T, 4, 4, false, L>(pole, pocet);
 }
+
+// Rows 3 to 6 in vectors of eight lanes at most: at these lengths a wider
+// vector's longer reduction costs more than its fewer loads save, and
+// each of its unaligned loads straddles two cache lines.
+constexpr int rowLanes = lanes < 8 ? lanes : 8;
 
 // Row 7. Up to longestChained elements the long loop's setup (a head to
 // an aligned address, eight vectors, their combining) costs more than its
@@ -452,7 +461,8 @@ static_assert(longestChained % (4 * lanes) == 0 && longestChained >= 2 * block);
 template <Op op, typename T>
 STATISTIKA_TARGET STATISTIKA_INLINE T chained(const int* pole, int pocet)
 {
-    assert(pocet > 8 * lanes && pocet <= longestChained);
+    assert(pocet > statistika::ladder::vectors5to8 * rowLanes && pocet <= longestChained);
+    static_assert(statistika::ladder::vectors5to8 * rowLanes >= 4 * lanes);
     return frontAndBack<op, T, 4, 4, true>(pole, pocet);
 }
 
@@ -587,8 +597,8 @@ STATISTIKA_TARGET __attribute__((noinline)) auto finishedLongLoop(const int* pol
     return finish(longLoop<op, T>(pole, pocet), pocet);
 }
 
-// A target's entry: rows 3 to 8, from the first past the inline limit,
-// one test each in length order, all inline but the long loop. It starts
+// A target's entry: rows 4 to 8, one test each in length order, all
+// inline but the long loop. It starts
 // on a cache line, so that where the linker puts it does not move what it
 // costs.
 template <Op op, typename T, auto finish>
@@ -596,23 +606,31 @@ STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int p
 {
     namespace ladder = statistika::ladder;
     assert(pocet > statistika::longestInline);
-    if constexpr (ladder::vectors1to2 * lanes > statistika::longestInline) {
-        if (pocet <= ladder::vectors1to2 * lanes) {
-            return finish(vectors1to2<op, T>(pole, pocet), pocet);
-        }
-    }
-    if (pocet <= ladder::vectors2to4 * lanes) {
-        return finish(vectors2to4<op, T>(pole, pocet), pocet);
+    static_assert(ladder::vectors1to2 * rowLanes <= statistika::longestInline);
+    if (pocet <= ladder::vectors2to4 * rowLanes) {
+        return finish(vectors2to4<op, T, rowLanes>(pole, pocet), pocet);
     }
     // Min and max, which may meet an element twice, take rows 5 and 6 as
     // one: their four more vectors in row 5 cost less than a branch.
     if constexpr (!idempotent<op>) {
-        if (pocet <= ladder::vectors4to5 * lanes) {
-            return finish(vectors4to5<op, T>(pole, pocet), pocet);
+        if (pocet <= ladder::vectors4to5 * rowLanes) {
+            return finish(vectors4to5<op, T, rowLanes>(pole, pocet), pocet);
         }
     }
-    if (pocet <= ladder::vectors5to8 * lanes) {
-        return finish(vectors5to8<op, T>(pole, pocet), pocet);
+    if (pocet <= ladder::vectors5to8 * rowLanes) {
+        return finish(vectors5to8<op, T, rowLanes>(pole, pocet), pocet);
+    }
+    // Rows 5 and 6 again in the target's own vectors, where those are
+    // wider.
+    if constexpr (lanes > rowLanes) {
+        if constexpr (!idempotent<op>) {
+            if (pocet <= ladder::vectors4to5 * lanes) {
+                return finish(vectors4to5<op, T>(pole, pocet), pocet);
+            }
+        }
+        if (pocet <= ladder::vectors5to8 * lanes) {
+            return finish(vectors5to8<op, T>(pole, pocet), pocet);
+        }
     }
     if (pocet <= longestChained) {
         return finish(chained<op, T>(pole, pocet), pocet);

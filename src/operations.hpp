@@ -48,11 +48,12 @@ template <Op op, typename T> STATISTIKA_TARGET STATISTIKA_INLINE void fold(T& a,
 // registers that wide, else two (SSE, NEON) or general registers.
 constexpr int lanes = STATISTIKA_LANES;
 
-template <typename T> struct VectorOf {
+// A vector of L lanes, the target's own unless asked for fewer.
+template <typename T, int L = lanes> struct VectorOf {
     // NOLINTNEXTLINE(modernize-use-using): GCC drops the attribute from an alias
-    typedef T type __attribute__((vector_size(lanes * sizeof(T))));
+    typedef T type __attribute__((vector_size(L * sizeof(T))));
 };
-template <typename T> using Vector = typename VectorOf<T>::type;
+template <typename T, int L = lanes> using Vector = typename VectorOf<T, L>::type;
 
 // Eight vectors in flight in the long loop: enough independent work for
 // two loads and two operations to start every cycle while earlier ones

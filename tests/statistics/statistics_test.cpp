@@ -296,10 +296,14 @@ TEST_P(Statistics, MeetEveryBoundOfTheLadder)
     std::mt19937 g(20261225);
     std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
     const int lanes = GetParam()->lanes;
+    // The short rows go in vectors of eight lanes at most, the rest in the
+    // target's own.
     std::vector<int> lengths{longestChained - 1, longestChained, longestChained + 1};
     for (const int end : statistika::ladder::ends) {
-        for (const int n : {end * lanes - 1, end * lanes, end * lanes + 1}) {
-            lengths.push_back(n);
+        for (const int unit : {8, lanes}) {
+            for (const int n : {end * unit - 1, end * unit, end * unit + 1}) {
+                lengths.push_back(n);
+            }
         }
     }
     for (const int n : lengths) {
