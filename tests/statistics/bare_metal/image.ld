@@ -37,6 +37,9 @@ SECTIONS
        at 0x9FC00. */
     ASSERT(imageEnd - 0x7C00 <= diskBytes, "the image does not fit its disk")
     ASSERT(imageEnd <= 0x9FC00, "the image does not fit below the BIOS's data")
+    /* Zeros to the end of the disk, which the emulator wants whole. */
+    . = 0x7C00 + diskBytes - 1;
+    .pad : { BYTE(0) } :data
 
     . = 0x100000;
     .bss (NOLOAD) : {
