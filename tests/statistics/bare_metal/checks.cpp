@@ -18,8 +18,9 @@ namespace {
 
 using image::print;
 
-// Past 512 elements a 16-lane target runs its long loop: its head, its
-// blocks of eight vectors, its two-vector steps and its tails.
+// Long enough for a 16-lane target's long loop, past 32 vectors, to run
+// its head, several blocks of eight vectors, its two-vector steps and its
+// tails.
 constexpr int longest = 1100;
 // Every element's position in a 64-byte line.
 constexpr int offsets = 16;
@@ -43,8 +44,8 @@ struct Kind {
     int (*draw)(Random& random);
 };
 
-// Odd numbers keep a product from becoming 0; one sign alone puts the
-// extremes far from the identity a lane might be filled with.
+// Odd numbers keep a product from becoming 0; where all have one sign, a
+// lane wrongly filled with 0 becomes the minimum or the maximum.
 constexpr Kind kinds[] = {
     {"any", [](Random& r) { return static_cast<int>(r.next()); }},
     {"odd", [](Random& r) { return static_cast<int>(r.next() | 1U); }},
@@ -113,16 +114,34 @@ void describe()
     print("\n");
 }
 
-bool same(const char* function, long long got, long long expected)
+bool same(const char* function, int got, int expected)
 {
     if (got == expected) {
         return true;
     }
     print("\nFAIL: ");
-    print(got);
+    print(static_cast<long long>(got));
     print(" where ");
-    print(expected);
+    print(static_cast<long long>(expected));
     print(" was expected\n");
+    work.function = function;
+    describe();
+    return false;
+}
+
+// A mean to the bit, as the library divides just as the reference does.
+bool sameBits(const char* function, double got, double expected)
+{
+    const auto gotBits = std::bit_cast<std::uint64_t>(got);
+    const auto expectedBits = std::bit_cast<std::uint64_t>(expected);
+    if (gotBits == expectedBits) {
+        return true;
+    }
+    print("\nFAIL: the bits ");
+    image::printHex(gotBits);
+    print(" where ");
+    image::printHex(expectedBits);
+    print(" were expected\n");
     work.function = function;
     describe();
     return false;
@@ -144,8 +163,7 @@ bool checkOne(const int* pole, int pocet, const Expected& e)
     const int product = soucin(pole, pocet);
     return same("minimum", least, e.least) && same("maximum", greatest, e.greatest) &&
            same("soucet", sum, e.wrappedSum()) && same("soucin", product, e.wrappedProduct()) &&
-           same("prumer (its bits)", static_cast<long long>(std::bit_cast<std::uint64_t>(mean)),
-                static_cast<long long>(std::bit_cast<std::uint64_t>(e.mean())));
+           sameBits("prumer", mean, e.mean());
 }
 
 // Every length from 1 to longest of the elements from pole on.
