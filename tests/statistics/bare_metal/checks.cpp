@@ -93,6 +93,7 @@ struct Work {
     const int* pole = nullptr;
     int pocet = 0;
     int offset = 0;
+    int position = -1; // of the one element that decides, where one does
 } work;
 
 void describe()
@@ -109,6 +110,10 @@ void describe()
     print(work.placement);
     print(", offset ");
     print(static_cast<long long>(work.offset));
+    if (work.position >= 0) {
+        print(", the odd one at ");
+        print(static_cast<long long>(work.position));
+    }
     print(") on ");
     print(work.target);
     print("\n");
@@ -208,6 +213,53 @@ void fill(int* at, int count, const Kind& kind, Random& random)
     }
 }
 
+// Whether minimum and maximum meet every element: in random data few
+// decide them, so for every length, each element in turn is the one that
+// does, among zeros: every one of the first and the last three vectors of
+// 16 lanes, and every seventh between them, which meets every lane as the
+// offset, one a length, moves.
+constexpr int nearEnd = 3 * 16;
+constexpr int step = 7;
+
+int nextPosition(int k, int n)
+{
+    if (k < nearEnd || k >= n - nearEnd) {
+        return k + 1;
+    }
+    return k + step < n - nearEnd ? k + step : n - nearEnd;
+}
+
+bool everyElementCounts()
+{
+    work.kind = "zero but one";
+    work.placement = "in a 64-byte aligned buffer";
+    for (int& x : lines) {
+        x = 0;
+    }
+    for (int n = 1; n <= longest; n++) {
+        work.offset = n % offsets;
+        int* const pole = lines + work.offset;
+        work.pole = pole;
+        work.pocet = n;
+        for (int k = 0; k < n; k = nextPosition(k, n)) {
+            work.position = k;
+            pole[k] = 1;
+            work.function = "maximum";
+            if (!same("maximum", maximum(pole, n), 1)) {
+                return false;
+            }
+            pole[k] = -1;
+            work.function = "minimum";
+            if (!same("minimum", minimum(pole, n), -1)) {
+                return false;
+            }
+            pole[k] = 0;
+        }
+    }
+    work.position = -1;
+    return true;
+}
+
 bool checkTarget(const char* name)
 {
     work.target = name;
@@ -237,7 +289,7 @@ bool checkTarget(const char* name)
             }
         }
     }
-    return true;
+    return everyElementCounts();
 }
 
 } // namespace
