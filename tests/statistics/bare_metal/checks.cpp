@@ -12,6 +12,7 @@
 #include "targets.hpp"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -203,7 +204,7 @@ alignas(64) int lines[longest + offsets];
 // array needs.
 constexpr int guardPage = 2;
 alignas(4096) int pages[5 * pageInts];
-int* const guard = pages + guardPage * pageInts;
+int* const guard = pages + static_cast<std::ptrdiff_t>(guardPage) * pageInts;
 int* const afterGuard = guard + pageInts;
 
 void fill(int* at, int count, const Kind& kind, Random& random)
