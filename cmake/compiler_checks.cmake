@@ -40,15 +40,22 @@ set(time64_probe [[
 static_assert(sizeof(std::time_t) >= 8, "a 32-bit time_t");
 int main() { return 0; }
 ]])
+set(CMAKE_REQUIRED_QUIET ON)
 check_cxx_source_compiles("${time64_probe}" STATISTIKA_TIME_T_64)
-if(NOT STATISTIKA_TIME_T_64)
+if(STATISTIKA_TIME_T_64)
+    message(STATUS "The clock: the C library's time_t, 64 bits wide")
+else()
     set(CMAKE_REQUIRED_DEFINITIONS -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64)
     check_cxx_source_compiles("${time64_probe}" STATISTIKA_TIME_T_64_BY_TIME_BITS)
     unset(CMAKE_REQUIRED_DEFINITIONS)
     if(STATISTIKA_TIME_T_64_BY_TIME_BITS)
         target_compile_definitions(statistika_time64 INTERFACE _TIME_BITS=64 _FILE_OFFSET_BITS=64)
+        message(STATUS "The clock: a 64-bit time_t, by _TIME_BITS=64")
+    else()
+        message(STATUS "The clock: a 32-bit time_t, the only one the C library has")
     endif()
 endif()
+unset(CMAKE_REQUIRED_QUIET)
 
 # Runtime checks; low optimisation keeps their reports readable.
 add_library(statistika_sanitizers INTERFACE)
@@ -113,7 +120,13 @@ int main()
     return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2) ? wide(v) : 0;
 }
 ]] STATISTIKA_HAVE_AVX2)
+# The 512-bit target on x86-64 alone: 32-bit x86 has eight vector
+# registers, fewer than its kernels keep in flight, and no test here
+# would run it.
 check_cxx_source_compiles([[
+#ifndef __x86_64__
+#error "not x86-64"
+#endif
 #include <cpuid.h>
 typedef int Vector __attribute__((vector_size(64)));
 __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))

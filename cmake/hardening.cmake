@@ -63,12 +63,14 @@ int main(int argc, char** argv)
     foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
         string(APPEND all_flags " ${CMAKE_CXX_FLAGS_${config}}")
     endforeach()
+    set(CMAKE_REQUIRED_QUIET ON)
     check_cxx_source_compiles([[
 #ifdef _FORTIFY_SOURCE
 #error "already set"
 #endif
 int main() { return 0; }
 ]] STATISTIKA_FORTIFY_UNSET)
+    set(fortified "not set here")
     if(STATISTIKA_FORTIFY_UNSET AND NOT all_flags MATCHES "_FORTIFY_SOURCE")
         foreach(level 3 2)
             set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=${level}")
@@ -85,8 +87,19 @@ int main() { return 0; }
                     target_compile_definitions(${hardening} INTERFACE
                         $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=${level}>)
                 endforeach()
+                set(fortified "level ${level} in optimised builds")
                 break()
             endif()
         endforeach()
     endif()
+    unset(CMAKE_REQUIRED_QUIET)
+    get_target_property(hardened statistika_hardening INTERFACE_COMPILE_OPTIONS)
+    get_target_property(hardened_link statistika_hardening INTERFACE_LINK_OPTIONS)
+    list(APPEND hardened ${hardened_link})
+    list(REMOVE_DUPLICATES hardened)
+    list(FILTER hardened EXCLUDE REGEX "NOTFOUND")
+    string(REPLACE ";" " " hardened "${hardened}")
+    message(STATUS "Hardening: ${hardened}; _FORTIFY_SOURCE ${fortified}")
+else()
+    message(STATUS "Hardening: none (STATISTIKA_HARDEN=OFF)")
 endif()
