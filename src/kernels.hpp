@@ -598,9 +598,8 @@ STATISTIKA_TARGET __attribute__((noinline)) auto finishedLongLoop(const int* pol
 }
 
 // A target's entry: rows 4 to 8, one test each in length order, all
-// inline but the long loop. It starts
-// on a cache line, so that where the linker puts it does not move what it
-// costs.
+// inline but the long loop. It starts on a cache line, so that where the
+// linker puts it does not move what it costs.
 template <Op op, typename T, auto finish>
 STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int pocet)
 {
