@@ -440,7 +440,7 @@ TEST(Dispatch, ChoosesForPretendCpus)
     const struct {
         const char* what;
         statistika::CpuId id;
-        const char* target; // where the build holds it
+        const char* target; // the widest it runs
     } cpus[] = {
         {"a CPU without AVX", {0, 0, 0, 0}, "portable"},
         {"AVX without the OS's saving of its registers", {avx, bit_AVX2, 0, 0x3}, "portable"},
@@ -469,12 +469,17 @@ TEST(Dispatch, ChoosesForPretendCpus)
     for (const auto& c : cpus) {
         SCOPED_TRACE(c.what);
         const Target& t = statistika::choose(statistika::featuresOf(c.id), table, count);
-        // Of this build's targets, the one named or, where it holds none
-        // such, its last.
+        // Of this build's targets, the one named or the widest narrower
+        // one it holds, or where it holds none such, its last.
         const Target* expected = &table[count - 1];
-        for (int i = 0; i < count; i++) {
-            if (std::string(table[i].name) == c.target) {
-                expected = &table[i];
+        bool narrower = false;
+        for (const std::string name : {"avx512", "avx2", "portable"}) {
+            narrower = narrower || name == c.target;
+            const auto* held =
+                std::find_if(table, table + count, [&](const Target& h) { return h.name == name; });
+            if (narrower && held != table + count) {
+                expected = held;
+                break;
             }
         }
         EXPECT_EQ(std::string(t.name), expected->name);
