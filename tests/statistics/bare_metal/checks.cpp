@@ -19,8 +19,8 @@ namespace {
 
 using image::print;
 
-// Long enough for a 16-lane target's long loop, past 32 vectors, to run
-// its head, several blocks of eight vectors, its two-vector steps and its
+// Long enough for the long loop, past 256 elements, to run its head,
+// several blocks of eight 16-lane vectors, its two-vector steps and its
 // tails.
 constexpr int longest = 1100;
 // Every element's position in a 64-byte line.
