@@ -4,8 +4,10 @@
 #pragma once
 
 // Statistics of the first pocet elements of pole, which the caller keeps
-// readable. minimum and maximum read the first element whatever pocet is,
-// so there must be one even for a pocet of 0 or below.
+// readable. pole points to an int array, aligned as an int is: a
+// misaligned pointer is undefined behaviour, as for any int pointer.
+// minimum and maximum read the first element whatever pocet is, so there
+// must be one even for a pocet of 0 or below.
 //
 //   minimum  the least element; for pocet 0 and below, the first element
 //   maximum  the greatest element; for pocet 0 and below, the first element
