@@ -13,8 +13,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
 
 set(prefix "${WORK}/prefix")
 file(REMOVE_RECURSE "${WORK}")
-set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" ${TOOLCHAIN_SETTINGS}
-    "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Release)
+set(toolchain "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Release)
+if(TOOLCHAIN)
+    list(APPEND toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" ${TOOLCHAIN_SETTINGS})
+endif()
 run("configuring ours as a DLL" "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}/build"
     -G "${GENERATOR}" ${toolchain} -DSTATISTIKA_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON)
 run("building ours as a DLL" "${CMAKE_COMMAND}"
