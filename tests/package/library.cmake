@@ -99,13 +99,14 @@ message(STATUS \"found statistika \${statistika_VERSION}\")
         execute_process(COMMAND "${CMAKE_COMMAND}" -S "${dir}" -B "${dir}/build"
             -G "${GENERATOR}" ${toolchain} "-DREQUEST=${request}" ${ARGN}
             RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        set(got "(${rc}):\n${out}${err}")
         if(outcome STREQUAL "refused")
             # Considered, and refused for its version.
             if(rc EQUAL 0 OR NOT err MATCHES "statistikaConfig\\.cmake, version: ${VERSION}\n")
-                fail("statistika ${VERSION} was not refused for ${request} (${rc}):\n${out}${err}")
+                fail("a request for ${request} was not refused by version ${VERSION} ${got}")
             endif()
         elseif(NOT rc EQUAL 0 OR NOT out MATCHES "-- found statistika ${VERSION}\n")
-            fail("statistika ${VERSION} was not given for ${request} (${rc}):\n${out}${err}")
+            fail("a request for ${request} was not given version ${VERSION} ${got}")
         endif()
     endforeach()
 endfunction()
