@@ -6,17 +6,27 @@
 # (installed, and in the build tree, uninstalled) or by pkg-config. Where
 # this build's library is shared, the static one is installed beside it,
 # and each is found as asked. Each program is checked to link the kind it
-# asked for, where OBJDUMP reads it.
+# asked for, where OBJDUMP reads it. Either way, the package gives the
+# project's version, and refuses a request for another major version.
 # cmake -DWAY=cmake|pkg-config -DSOURCE=dir -DBUILD=dir -DCONFIG=Release -DCONSUMER=dir
 #       -DWORK=dir -DGENERATOR=name -DCXX=compiler -DTOOLCHAIN=file
 #       "-DTOOLCHAIN_SETTINGS=-Dname=value;..." -DEMULATOR=command -DSUFFIX=.exe
-#       -DPKG_CONFIG=program -DKIND=static|shared -DOBJDUMP=program -P library.cmake
+#       -DPKG_CONFIG=program -DKIND=static|shared -DOBJDUMP=program -DVERSION=x.y.z
+#       -P library.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../helpers.cmake)
 if(NOT WAY MATCHES "^(cmake|pkg-config)$")
     fail("WAY is '${WAY}', not cmake or pkg-config")
 endif()
+if(NOT VERSION MATCHES "^([0-9]+)\\.[0-9]+\\.[0-9]+$")
+    fail("VERSION is '${VERSION}', not major.minor.patch")
+endif()
+# Requests of the major version before ours and of the one after, which
+# the package must refuse, and of ours, which it must accept.
+set(major ${CMAKE_MATCH_1})
+math(EXPR older_major "${major} - 1")
+math(EXPR newer_major "${major} + 1")
 
 set(prefix "${WORK}/prefix")
 file(REMOVE_RECURSE "${WORK}")
@@ -72,6 +82,35 @@ function(cmake_consumer what dir kind)
     expect_kind("${WORK}/${dir}/consumer${SUFFIX}" ${kind})
 endfunction()
 
+# Configures a project that asks for our package at each version given
+# (a request such as "1.0" or "1.0.0 EXACT") with the settings that
+# follow, and stops unless it is refused, or given, the project's version.
+# No language, no build: the package's version file alone decides.
+function(expect_versions outcome requests)
+    set(dir "${WORK}/versions")
+    file(WRITE "${dir}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(versions LANGUAGES NONE)
+separate_arguments(request UNIX_COMMAND \"\${REQUEST}\")
+find_package(statistika \${request} REQUIRED)
+message(STATUS \"found statistika \${statistika_VERSION}\")
+")
+    foreach(request IN LISTS requests)
+        file(REMOVE_RECURSE "${dir}/build")
+        execute_process(COMMAND "${CMAKE_COMMAND}" -S "${dir}" -B "${dir}/build"
+            -G "${GENERATOR}" ${toolchain} "-DREQUEST=${request}" ${ARGN}
+            RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        set(got "(${rc}):\n${out}${err}")
+        if(outcome STREQUAL "refused")
+            # Considered, and refused for its version.
+            if(rc EQUAL 0 OR NOT err MATCHES "statistikaConfig\\.cmake, version: ${VERSION}\n")
+                fail("a request for ${request} was not refused by version ${VERSION} ${got}")
+            endif()
+        elseif(NOT rc EQUAL 0 OR NOT out MATCHES "-- found statistika ${VERSION}\n")
+            fail("a request for ${request} was not given version ${VERSION} ${got}")
+        endif()
+    endforeach()
+endfunction()
+
 # A DLL is found on the search path: the installed one, then the build
 # tree's, under wine.
 set(ENV{WINEPATH} "Z:${prefix}/bin;Z:${BUILD}")
@@ -83,6 +122,16 @@ set(ENV{WINEPATH} "Z:${prefix}/bin;Z:${BUILD}")
 function(pkg_config_consumer what pc_dir includedir kind)
     set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
     set(ENV{PKG_CONFIG_LIBDIR} "${pc_dir}")
+    run("asking pkg-config for the version (${what})" "${PKG_CONFIG}" --modversion statistika)
+    string(STRIP "${output}" version)
+    if(NOT version STREQUAL VERSION)
+        fail("pkg-config (${what}) gives version ${version}, not ${VERSION}")
+    endif()
+    execute_process(COMMAND "${PKG_CONFIG}" --exists "statistika >= ${newer_major}"
+        RESULT_VARIABLE rc)
+    if(rc EQUAL 0)
+        fail("pkg-config (${what}) finds statistika >= ${newer_major}")
+    endif()
     run("asking pkg-config (${what})" "${PKG_CONFIG}" --cflags-only-I statistika)
     string(STRIP "${output}" cflags)
     # pkg-config escapes a space in a path.
@@ -154,6 +203,12 @@ if(WAY STREQUAL "pkg-config")
             "linked statically")
     endif()
 elseif(WAY STREQUAL "cmake")
+    # Another major version refused, ours accepted: installed, and in our
+    # build tree.
+    foreach(where "-Dstatistika_DIR=${package_dir}" "-Dstatistika_DIR=${BUILD}")
+        expect_versions(refused "${older_major}.5;${newer_major}" "${where}")
+        expect_versions(accepted "${major}.0;${VERSION};${VERSION} EXACT" "${where}")
+    endforeach()
     cmake_consumer("installed" cmake ${KIND} -DCMAKE_BUILD_TYPE=Release
         "-DCMAKE_PREFIX_PATH=${prefix}" "-Dstatistika_DIR=${package_dir}")
     # From our build tree, uninstalled, in the configuration built.
