@@ -49,8 +49,9 @@ TEST(Harness, ReportsHowTheProgramEnded)
 
 TEST(Harness, TellsEachEndingApart)
 {
-    // A failure's status is 1 exactly, and a signal is the one it was.
-    const int codes[] = {0, 1, 2, 255};
+    // A failure's status is 1 exactly, and a signal is the one it was, not
+    // the status a shell gives for it.
+    const int codes[] = {0, 1, 2, 129, 255};
     const int signals[] = {SIGHUP, SIGPIPE, SIGTERM, SIGXFSZ};
     const struct {
         const char* what;
@@ -62,6 +63,7 @@ TEST(Harness, TellsEachEndingApart)
         {"exits 1", "exit 1", 1, 0},
         {"exits 2", "exit 2", 2, 0},
         {"exits 255", "exit 255", 255, 0},
+        {"exits 129, as a shell says SIGHUP", "exit 129", 129, 0},
         {"killed by SIGTERM", "kill -TERM $$", -1, SIGTERM},
         {"killed by SIGHUP", "kill -HUP $$", -1, SIGHUP},
     };
