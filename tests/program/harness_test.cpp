@@ -109,7 +109,7 @@ TEST(Harness, GivesTheProgramEachArgumentWhole)
             expected += a;
             expected += '\0';
         }
-        const Result r = ::run({"/bin/sh", "-c", "for a do printf '%s\\0' \"$a\"; done", "sh"},
+        const Result r = ::run({"/bin/sh", "-c", R"(for a do printf '%s\0' "$a"; done)", "sh"},
                                {.args = c.args});
         ASSERT_EQ(trouble(r), "");
         EXPECT_TRUE(exited(r, 0));

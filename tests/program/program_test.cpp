@@ -215,11 +215,11 @@ TEST(Hostile, EndingIsComparedWhole)
     expectEnding(killedBy(SIGPIPE, ""), Ending::BrokenPipe);
 
     const struct {
-        const char* what;
+        const char* what{};
         Result r;
-        Ending ending;
-        const char* reason;
-        const char* failure; // the comparison that must fail, alone
+        Ending ending{};
+        const char* reason{};
+        const char* failure{}; // the comparison that must fail, alone
     } cases[] = {
         {"a decimal comma in the average", exitedWith(0, comma, ""), Ending::Report, "", "r.out"},
         {"the last digit off by one", exitedWith(0, lastDigit, ""), Ending::Report, "", "r.out"},
@@ -255,10 +255,10 @@ TEST(Hostile, StandardOutput)
     constexpr long long someBytes = 100;
     // The reasons are the C library's own texts, in the C locale.
     const struct {
-        const char* what;
+        const char* what{};
         ::Run how;
-        Ending ending;
-        const char* reason;
+        Ending ending{};
+        const char* reason{};
     } cases[] = {
         {"pipe", {.out = Out::Pipe}, Ending::Report, ""},
         {"regular file", {.out = Out::File}, Ending::Report, ""},
