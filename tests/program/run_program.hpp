@@ -11,8 +11,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -223,16 +225,46 @@ inline bool stoppedTerminal(Fd& master, Fd& slave, std::string& name)
     return slave.fd >= 0 && tcflow(slave.fd, TCOOFF) == 0;
 }
 
-// The state letter of a process, as /proc has it ('S' asleep, 'Z' gone but
-// not reaped), or '?' where it cannot be read.
-inline char processState(pid_t pid)
+// A process as /proc has it: its state ('S' asleep, 'Z' gone but not
+// reaped, '?' unreadable), session and controlling terminal, which an
+// emulator's ioctl may not tell.
+struct ProcessStat {
+    char state = '?';
+    long long session = 0;
+    long long terminal = 0; // the device, as the kernel encodes it there
+};
+
+inline ProcessStat processStat(pid_t pid)
 {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(file, line);
     // The name in parentheses may hold anything, a ')' too.
     const std::size_t end = line.rfind(')');
-    return end != std::string::npos && end + 2 < line.size() ? line[end + 2] : '?';
+    ProcessStat stat;
+    if (end == std::string::npos) {
+        return stat;
+    }
+    std::istringstream fields(line.substr(end + 1));
+    long long parent = 0;
+    long long group = 0;
+    fields >> stat.state >> parent >> group >> stat.session >> stat.terminal;
+    if (!fields) {
+        stat.state = '?';
+    }
+    return stat;
+}
+
+// A terminal's device number as /proc/PID/stat gives it.
+inline long long terminalNumber(int fd)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        return -1;
+    }
+    const auto major = static_cast<long long>(::major(st.st_rdev));
+    const auto minor = static_cast<long long>(::minor(st.st_rdev));
+    return (minor & 0xff) | (major << 8) | ((minor & ~0xffLL) << 12);
 }
 
 // Where the program's streams go, and what the harness keeps of them.
@@ -244,6 +276,7 @@ struct Plumbing {
     Fd terminal;
     Fd master; // of a stopped terminal, closed to hang it up
     std::string terminalName;
+    long long terminalNumber = -1;
     TempFile file;
 };
 
@@ -315,6 +348,7 @@ inline int connectOutput(const Run& how, Plumbing& p)
         if (!stoppedTerminal(p.master, p.terminal, p.terminalName)) {
             return errno != 0 ? errno : ENOTTY;
         }
+        p.terminalNumber = terminalNumber(p.terminal.fd);
         // Opened in the child, once it leads its session, without
         // O_NOCTTY, so that it becomes its controlling terminal; for
         // reading too, which Linux asks of a controlling terminal.
@@ -445,10 +479,10 @@ using Clock = std::chrono::steady_clock;
 inline void hangUpOnceWaiting(pid_t pid, Clock::time_point deadline, Plumbing& p)
 {
     for (;;) {
-        pid_t session = 0;
-        const bool ours = ioctl(p.master.fd, TIOCGSID, &session) == 0 && session == pid;
-        const char state = processState(pid);
-        if ((ours && state == 'S') || state == 'Z' || state == '?' || Clock::now() > deadline) {
+        const ProcessStat stat = processStat(pid);
+        const bool ours = stat.session == pid && stat.terminal == p.terminalNumber;
+        if ((ours && stat.state == 'S') || stat.state == 'Z' || stat.state == '?' ||
+            Clock::now() > deadline) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
