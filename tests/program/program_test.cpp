@@ -7,7 +7,10 @@
 #include "emulator.hpp"
 #include "run_program.hpp"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <bit>
 #include <clocale>
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,11 +134,29 @@ TEST(Report, IsSeededFromTheRealClock)
 
 // What the program must have done for a case.
 enum class Ending {
-    Report,     // status 0 and the whole report where it went
-    Delivered,  // status 0, the report gone where nobody reads it
-    Failure,    // status 1 and one line on stderr, with the system's reason
-    BrokenPipe, // ended by SIGPIPE, as the platform ends a broken pipe
+    Report,    // status 0 and the whole report where it went
+    Delivered, // status 0, the report gone where nobody reads it
+    Failure,   // status 1 and one line on stderr, with the system's reason
+    // Ended by a signal's default action, silently, as the platform ends
+    // any program:
+    BrokenPipe,   // SIGPIPE, a pipe without a reader
+    FileTooLarge, // SIGXFSZ, a write past the file-size limit
+    HungUp,       // SIGHUP, to a session's leader when its terminal hangs up
 };
+
+int signalOf(Ending ending)
+{
+    switch (ending) {
+    case Ending::BrokenPipe:
+        return SIGPIPE;
+    case Ending::FileTooLarge:
+        return SIGXFSZ;
+    case Ending::HungUp:
+        return SIGHUP;
+    default:
+        return 0;
+    }
+}
 
 void expectEnding(const Result& r, Ending ending, const char* reason = "")
 {
@@ -154,38 +176,138 @@ void expectEnding(const Result& r, Ending ending, const char* reason = "")
         EXPECT_EQ(r.err, "statistika: chyba zapisu: " + std::string(reason) + "\n");
         break;
     case Ending::BrokenPipe:
-        EXPECT_TRUE(signalled(r, SIGPIPE)) << "status " << r.status;
+    case Ending::FileTooLarge:
+    case Ending::HungUp:
+        EXPECT_TRUE(signalled(r, signalOf(ending))) << "status " << r.status;
         EXPECT_EQ(r.err, "");
         break;
     }
 }
 
-TEST(Hostile, StandardOutput)
+// A run that ended as waitpid reports an exit with code, or a signal.
+Result exitedWith(int code, std::string out, std::string err)
 {
-    // The reasons are the C library's own texts, in the C locale.
+    return {.status = W_EXITCODE(code, 0), .out = std::move(out), .err = std::move(err)};
+}
+
+Result killedBy(int sig, std::string err)
+{
+    return {.status = W_EXITCODE(0, sig), .err = std::move(err)};
+}
+
+// What the tests of hostile surroundings rest on: an ending that is off
+// by a character of the report, a line on stderr or the status fails.
+TEST(Hostile, EndingIsComparedWhole)
+{
+    const std::string report = reportAt42();
+    ASSERT_NE(report.find("Prumer"), std::string::npos);
+    // As a program that took its locale from the environment would print.
+    std::string comma = report;
+    comma[comma.find('.', comma.find("Prumer"))] = ',';
+    std::string lastDigit = report;
+    lastDigit[lastDigit.size() - 2] ^= 1;
+    const std::string full = "statistika: chyba zapisu: No space left on device\n";
+
+    // What is right passes.
+    expectEnding(exitedWith(0, report, ""), Ending::Report);
+    expectEnding(exitedWith(0, "", ""), Ending::Delivered);
+    expectEnding(exitedWith(1, "", full), Ending::Failure, "No space left on device");
+    expectEnding(killedBy(SIGPIPE, ""), Ending::BrokenPipe);
+
     const struct {
-        const char* what;
-        Out out;
-        bool ignorePipe;
-        Ending ending;
-        const char* reason;
+        const char* what{};
+        Result r;
+        Ending ending{};
+        const char* reason{};
+        const char* failure{}; // the comparison that must fail, alone
     } cases[] = {
-        {"pipe", Out::Pipe, false, Ending::Report, ""},
-        {"regular file", Out::File, false, Ending::Report, ""},
-        {"null device", Out::DevNull, false, Ending::Delivered, ""},
-        {"full device", Out::DevFull, false, Ending::Failure, "No space left on device"},
-        {"closed", Out::Closed, false, Ending::Failure, "Bad file descriptor"},
-        // Line-buffered: each line fails on its own write, none at the end.
-        {"terminal that was hung up", Out::HungTerminal, false, Ending::Failure,
-         "Input/output error"},
-        {"pipe without a reader", Out::NoReader, false, Ending::BrokenPipe, ""},
-        {"pipe without a reader, SIGPIPE ignored", Out::NoReader, true, Ending::Failure,
-         "Broken pipe"},
+        {"a decimal comma in the average", exitedWith(0, comma, ""), Ending::Report, "", "r.out"},
+        {"the last digit off by one", exitedWith(0, lastDigit, ""), Ending::Report, "", "r.out"},
+        {"a report cut short", exitedWith(0, report.substr(1), ""), Ending::Report, "", "r.out"},
+        {"the report and a line on stderr", exitedWith(0, report, "a warning\n"), Ending::Report,
+         "", "r.err"},
+        {"delivered, and a line on stderr", exitedWith(0, "", "a warning\n"), Ending::Delivered, "",
+         "r.err"},
+        {"status 1, another reason", exitedWith(1, "", full), Ending::Failure, "Broken pipe",
+         "r.err"},
+        {"status 1, the reason twice", exitedWith(1, "", full + full), Ending::Failure,
+         "No space left on device", "r.err"},
+        {"status 2 for a failure", exitedWith(2, "", full), Ending::Failure,
+         "No space left on device", "exited"},
+        {"status 255 for a failure", exitedWith(255, "", full), Ending::Failure,
+         "No space left on device", "exited"},
+        {"the report, and status 1", exitedWith(1, report, ""), Ending::Report, "", "exited"},
+        {"SIGPIPE, and a line on stderr", killedBy(SIGPIPE, "a warning\n"), Ending::BrokenPipe, "",
+         "r.err"},
+        {"another signal for a broken pipe", killedBy(SIGTERM, ""), Ending::BrokenPipe, "",
+         "signalled"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Result r = run({.env = fixedClock(42), .out = c.out, .ignorePipe = c.ignorePipe});
+        EXPECT_NONFATAL_FAILURE(expectEnding(c.r, c.ending, c.reason), c.failure);
+    }
+}
+
+TEST(Hostile, StandardOutput)
+{
+    // Less than the report, which goes into a file in one write: that much
+    // is written, and the rest goes over the limit.
+    constexpr long long someBytes = 100;
+    // The reasons are the C library's own texts, in the C locale.
+    const struct {
+        const char* what{};
+        ::Run how;
+        Ending ending{};
+        const char* reason{};
+    } cases[] = {
+        {"pipe", {.out = Out::Pipe}, Ending::Report, ""},
+        {"regular file", {.out = Out::File}, Ending::Report, ""},
+        {"null device", {.out = Out::DevNull}, Ending::Delivered, ""},
+        {"full device", {.out = Out::DevFull}, Ending::Failure, "No space left on device"},
+        {"closed", {.out = Out::Closed}, Ending::Failure, "Bad file descriptor"},
+        // Line-buffered: each line fails on its own write, none at the end.
+        {"terminal that was hung up",
+         {.out = Out::HungTerminal},
+         Ending::Failure,
+         "Input/output error"},
+        // The program leads the terminal's session, so that the hang-up
+        // signals it, while its first line waits.
+        {"terminal that hangs up while a write waits",
+         {.out = Out::StoppedTerminal},
+         Ending::HungUp,
+         ""},
+        {"terminal that hangs up while a write waits, SIGHUP ignored",
+         {.out = Out::StoppedTerminal, .ignored = {SIGHUP}},
+         Ending::Failure,
+         "Input/output error"},
+        {"pipe without a reader", {.out = Out::NoReader}, Ending::BrokenPipe, ""},
+        {"pipe without a reader, SIGPIPE ignored",
+         {.out = Out::NoReader, .ignored = {SIGPIPE}},
+         Ending::Failure,
+         "Broken pipe"},
+        {"regular file under a file-size limit of no byte",
+         {.out = Out::File, .fileSizeLimit = 0},
+         Ending::FileTooLarge,
+         ""},
+        {"regular file under a file-size limit shorter than the report",
+         {.out = Out::File, .fileSizeLimit = someBytes},
+         Ending::FileTooLarge,
+         ""},
+        {"regular file under a file-size limit shorter than the report, SIGXFSZ ignored",
+         {.out = Out::File, .ignored = {SIGXFSZ}, .fileSizeLimit = someBytes},
+         Ending::Failure,
+         "File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::Run how = c.how;
+        how.env = fixedClock(42);
+        const Result r = run(how);
         expectEnding(r, c.ending, c.reason);
+        if (how.fileSizeLimit >= 0) {
+            // What fitted under the limit stays in the file.
+            EXPECT_EQ(r.out, reportAt42().substr(0, static_cast<std::size_t>(how.fileSizeLimit)));
+        }
     }
 }
 

@@ -11,17 +11,25 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 enum class In {
@@ -38,6 +46,10 @@ enum class Out {
     Closed,
     NoReader,     // a pipe whose read end is closed before the program starts
     HungTerminal, // a pseudo-terminal whose other end has gone
+    // The program's controlling terminal (the program leads a session of
+    // its own), its output stopped as by Ctrl-S, and hung up once the
+    // program waits on it.
+    StoppedTerminal,
 };
 
 struct Run {
@@ -45,8 +57,11 @@ struct Run {
     std::vector<std::string> env;
     In in = In::SilentPipe;
     Out out = Out::Pipe;
-    std::string input;       // waiting on the stdin pipe
-    bool ignorePipe = false; // start with SIGPIPE ignored, as some shells do
+    std::string input; // waiting on the stdin pipe
+    // Signals the program starts with ignored, as some shells and nohup
+    // leave them; every other one starts at its default action.
+    std::vector<int> ignored;
+    long long fileSizeLimit = -1; // the program's RLIMIT_FSIZE in bytes, unless negative
     std::chrono::milliseconds limit = std::chrono::seconds(30);
 };
 
@@ -192,6 +207,66 @@ inline bool hungTerminal(Fd& slave)
     return slave.fd >= 0;
 }
 
+// A pseudo-terminal whose output is stopped, so that a write to it waits;
+// its slave side by name, for the program to open as its controlling
+// terminal. Ours of the slave keeps it stopped until the program has it.
+inline bool stoppedTerminal(Fd& master, Fd& slave, std::string& name)
+{
+    master.fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master.fd < 0 || grantpt(master.fd) != 0 || unlockpt(master.fd) != 0) {
+        return false;
+    }
+    char buf[128];
+    if (ptsname_r(master.fd, buf, sizeof buf) != 0) {
+        return false;
+    }
+    name = buf;
+    slave.fd = open(buf, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return slave.fd >= 0 && tcflow(slave.fd, TCOOFF) == 0;
+}
+
+// A process as /proc has it: its state ('S' asleep, 'Z' gone but not
+// reaped, '?' unreadable), session and controlling terminal, which an
+// emulator's ioctl may not tell.
+struct ProcessStat {
+    char state = '?';
+    long long session = 0;
+    long long terminal = 0; // the device, as the kernel encodes it there
+};
+
+inline ProcessStat processStat(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    // The name in parentheses may hold anything, a ')' too.
+    const std::size_t end = line.rfind(')');
+    ProcessStat stat;
+    if (end == std::string::npos) {
+        return stat;
+    }
+    std::istringstream fields(line.substr(end + 1));
+    long long parent = 0;
+    long long group = 0;
+    fields >> stat.state >> parent >> group >> stat.session >> stat.terminal;
+    if (!fields) {
+        stat.state = '?';
+    }
+    return stat;
+}
+
+// A terminal's device number as /proc/PID/stat gives it.
+inline long long terminalNumber(int fd)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        return -1;
+    }
+    const auto major = static_cast<long long>(::major(st.st_rdev));
+    const auto minor = static_cast<long long>(::minor(st.st_rdev));
+    return (minor & 0xff) | (major << 8) | ((minor & ~0xffLL) << 12);
+}
+
 // Where the program's streams go, and what the harness keeps of them.
 struct Plumbing {
     Actions actions;
@@ -199,6 +274,9 @@ struct Plumbing {
     Pipe out;
     Pipe err;
     Fd terminal;
+    Fd master; // of a stopped terminal, closed to hang it up
+    std::string terminalName;
+    long long terminalNumber = -1;
     TempFile file;
 };
 
@@ -266,6 +344,16 @@ inline int connectOutput(const Run& how, Plumbing& p)
         }
         posix_spawn_file_actions_adddup2(fa, p.terminal.fd, 1);
         break;
+    case Out::StoppedTerminal:
+        if (!stoppedTerminal(p.master, p.terminal, p.terminalName)) {
+            return errno != 0 ? errno : ENOTTY;
+        }
+        p.terminalNumber = terminalNumber(p.terminal.fd);
+        // Opened in the child, once it leads its session, without
+        // O_NOCTTY, so that it becomes its controlling terminal; for
+        // reading too, which Linux asks of a controlling terminal.
+        posix_spawn_file_actions_addopen(fa, 1, p.terminalName.c_str(), O_RDWR, 0);
+        break;
     }
     if (!p.err.open()) {
         return errno;
@@ -274,21 +362,82 @@ inline int connectOutput(const Run& how, Plumbing& p)
     return 0;
 }
 
-// Starts the program with no signal blocked and SIGPIPE as asked, by
-// name through PATH, as an emulator may be given.
+// Ignores signals for as long as it lives: a child spawned meanwhile
+// starts with them ignored, as a child inherits what is ignored.
+struct Ignoring {
+    std::vector<std::pair<int, struct sigaction>> saved;
+    explicit Ignoring(const std::vector<int>& signals)
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (const int sig : signals) {
+            struct sigaction old {};
+            if (sigaction(sig, &ignore, &old) == 0) {
+                saved.emplace_back(sig, old);
+            }
+        }
+    }
+    Ignoring(const Ignoring&) = delete;
+    Ignoring& operator=(const Ignoring&) = delete;
+    ~Ignoring()
+    {
+        for (const auto& [sig, old] : saved) {
+            sigaction(sig, &old, nullptr);
+        }
+    }
+};
+
+// posix_spawn sets no limit of the child's own: the harness lowers its
+// own for as long as this lives, around the spawn, and the child inherits
+// them. No core file either, from a program that the limit ends.
+struct Limiting {
+    bool set = false;
+    rlimit fileSize{};
+    rlimit core{};
+    explicit Limiting(long long bytes)
+    {
+        if (bytes < 0 || getrlimit(RLIMIT_FSIZE, &fileSize) != 0 ||
+            getrlimit(RLIMIT_CORE, &core) != 0) {
+            return;
+        }
+        auto limited = fileSize;
+        limited.rlim_cur = std::min(static_cast<rlim_t>(bytes), fileSize.rlim_max);
+        auto noCore = core;
+        noCore.rlim_cur = 0;
+        set = setrlimit(RLIMIT_FSIZE, &limited) == 0 && setrlimit(RLIMIT_CORE, &noCore) == 0;
+    }
+    Limiting(const Limiting&) = delete;
+    Limiting& operator=(const Limiting&) = delete;
+    ~Limiting()
+    {
+        if (set) {
+            setrlimit(RLIMIT_FSIZE, &fileSize);
+            setrlimit(RLIMIT_CORE, &core);
+        }
+    }
+};
+
+// Starts the program with no signal blocked, every signal at its default
+// but those it is to ignore, and its limits, by name through PATH, as an
+// emulator may be given.
 inline int spawn(const std::vector<std::string>& command, const Run& how, Plumbing& p, pid_t& pid)
 {
     Attributes attr;
     sigset_t none;
-    sigset_t pipe;
+    sigset_t defaults;
     sigemptyset(&none);
-    sigemptyset(&pipe);
-    if (!how.ignorePipe) {
-        sigaddset(&pipe, SIGPIPE);
+    sigfillset(&defaults);
+    for (const int sig : how.ignored) {
+        sigdelset(&defaults, sig);
     }
     posix_spawnattr_setsigmask(&attr.a, &none);
-    posix_spawnattr_setsigdefault(&attr.a, &pipe);
-    posix_spawnattr_setflags(&attr.a, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigdefault(&attr.a, &defaults);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (how.out == Out::StoppedTerminal) {
+        flags |= POSIX_SPAWN_SETSID;
+    }
+    posix_spawnattr_setflags(&attr.a, flags);
 
     std::vector<std::string> args = command;
     args.insert(args.end(), how.args.begin(), how.args.end());
@@ -306,6 +455,11 @@ inline int spawn(const std::vector<std::string>& command, const Run& how, Plumbi
     }
     envp.push_back(nullptr);
 
+    const Ignoring ignoring(how.ignored);
+    const Limiting limiting(how.fileSizeLimit);
+    if (how.fileSizeLimit >= 0 && !limiting.set) {
+        return errno != 0 ? errno : EPERM;
+    }
     const int e =
         posix_spawnp(&pid, args.front().c_str(), &p.actions.a, &attr.a, argv.data(), envp.data());
     // The child holds its own copies now. Ours of the stdin pipe's read
@@ -316,13 +470,31 @@ inline int spawn(const std::vector<std::string>& command, const Run& how, Plumbi
     return e;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Hangs up a stopped terminal once the program waits on it: once the
+// terminal is the program's, and the program asleep (with the output
+// stopped, its write is all it can wait on), or gone. Until the deadline
+// at most, when the hang-up still ends the run.
+inline void hangUpOnceWaiting(pid_t pid, Clock::time_point deadline, Plumbing& p)
+{
+    for (;;) {
+        const ProcessStat stat = processStat(pid);
+        const bool ours = stat.session == pid && stat.terminal == p.terminalNumber;
+        if ((ours && stat.state == 'S') || stat.state == 'Z' || stat.state == '?' ||
+            Clock::now() > deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    p.master.reset();
+}
+
 // Reads both streams until the program has closed them and is gone, or
 // kills it once it has written too much or outlived its deadline; reaps
 // it either way.
-inline void collect(pid_t pid, const Run& how, Plumbing& p, Result& r)
+inline void collect(pid_t pid, Clock::time_point deadline, Plumbing& p, Result& r)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + how.limit;
     auto stop = [&](bool& why) {
         why = true;
         kill(pid, SIGKILL);
@@ -399,7 +571,11 @@ inline Result run(const std::vector<std::string>& command, const Run& how)
     if (r.spawnError != 0) {
         return r;
     }
-    detail::collect(pid, how, p, r);
+    const auto deadline = detail::Clock::now() + how.limit;
+    if (how.out == Out::StoppedTerminal) {
+        detail::hangUpOnceWaiting(pid, deadline, p);
+    }
+    detail::collect(pid, deadline, p, r);
     detail::collectLeftovers(p, r);
     return r;
 }
