@@ -15,8 +15,8 @@
 #include "targets.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +26,9 @@
 #else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#if defined(__linux__) && defined(__i386__)
+#include <sys/syscall.h>
 #endif
 
 namespace {
@@ -83,6 +86,20 @@ int firstCall(const std::string& function, int n)
     return got == expected && &chosen == &right ? 0 : 1;
 }
 
+#ifndef _WIN32
+// A copy of this process, in a process of its own.
+pid_t forked()
+{
+#if defined(__linux__) && defined(__i386__)
+    // Under qemu-i386, which runs the i686 tests, the copy never returns
+    // from the C library's fork; from the system call alone, it does.
+    return static_cast<pid_t>(syscall(SYS_fork));
+#else
+    return fork();
+#endif
+}
+#endif
+
 // The exit status of firstCall(function, n) in a process of its own, or
 // -1 where it did not end by itself.
 int alone(const std::string& function, int n)
@@ -102,7 +119,7 @@ int alone(const std::string& function, int n)
     const auto status = _spawnv(_P_WAIT, path, arguments);
     return status < 0 ? -1 : static_cast<int>(status);
 #else
-    const pid_t child = fork();
+    const pid_t child = forked();
     if (child < 0) {
         std::perror("fork");
         return -1;
@@ -135,9 +152,12 @@ int main(int argc, char** argv)
         return 2;
     }
     if (argc == 3) {
-        const int n = std::atoi(argv[2]);
-        if (n <= statistika::longestInline) {
-            std::fprintf(stderr, "%s is not past the inline limit\n", argv[2]);
+        const std::string length = argv[2];
+        int n = 0;
+        const auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), n);
+        if (error != std::errc{} || end != length.data() + length.size() ||
+            n <= statistika::longestInline) {
+            std::fprintf(stderr, "%s is not a length past the inline limit\n", argv[2]);
             return 2;
         }
         return firstCall(function, n);
