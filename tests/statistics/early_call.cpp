@@ -9,6 +9,7 @@
 #include "targets.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -35,11 +36,22 @@ void callEarly(int /*argc*/, char** /*argv*/, char** /*envp*/)
 __attribute__((section(".preinit_array"), used)) void (*const early)(int, char**,
                                                                      char**) = callEarly;
 
-int main()
+int main(int argc, char** argv)
 {
+    // The check's own test: told to expect a target that no choice gives,
+    // it must fail, or the comparison below would pass anything.
+    static constexpr statistika::Target nowhere{"nowhere", 0, 0, {}};
+    const bool expectNowhere = argc == 2 && std::strcmp(argv[1], "--expect-nowhere") == 0;
     const statistika::Target& right = statistika::choose(
         statistika::cpuFeatures(), statistika::targets(), statistika::targetCount());
-    std::printf("chosen before the constructors: %s; chosen now: %s\n",
-                chosenEarly != nullptr ? chosenEarly->name : "nothing", right.name);
-    return chosenEarly == &right && earlySum == 0 ? 0 : 1;
+    const statistika::Target& expected = expectNowhere ? nowhere : right;
+    std::printf("chosen before the constructors: %s; expected: %s\n",
+                chosenEarly != nullptr ? chosenEarly->name : "(none)", expected.name);
+    if (chosenEarly != &expected || earlySum != 0) {
+        std::printf("the first call before the constructors did not choose as expected"
+                    " (its sum off by %d)\n",
+                    earlySum);
+        return 1;
+    }
+    return 0;
 }

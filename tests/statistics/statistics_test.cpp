@@ -5,6 +5,7 @@
 
 #include "statistiky.hpp"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "targets.hpp"
@@ -27,6 +28,20 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+#endif
+
+// Where the address sanitizer watches memory, which the tests ask of it.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): it decides what is included
+#if defined(__SANITIZE_ADDRESS__)
+#define STATISTIKA_TESTS_ASAN
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STATISTIKA_TESTS_ASAN
+#endif
+#endif
+// NOLINTEND(cppcoreguidelines-macro-usage)
+#ifdef STATISTIKA_TESTS_ASAN
+#include <sanitizer/asan_interface.h>
 #endif
 
 #include <algorithm>
@@ -137,6 +152,60 @@ void expectSameDouble(double actual, double expected)
         EXPECT_EQ(std::bit_cast<std::uint64_t>(actual), std::bit_cast<std::uint64_t>(expected))
             << actual << " is not " << expected;
     }
+}
+
+// The helpers' own tests. A copy placed elsewhere than asked would leave
+// alignments untested, such as the long loop's heads; a comparison by
+// value would pass a zero of the wrong sign, and one that skipped its NaN
+// branch a mean of no elements that is a number.
+TEST(Helpers, PlaceTheCopyAtTheOffsetAsked)
+{
+    std::vector<int> v(longestChained + 1);
+    std::iota(v.begin(), v.end(), 1);
+    for (const std::size_t n : {std::size_t{1}, std::size_t{17}, v.size()}) {
+        for (std::size_t skip = 0; skip < 16; skip++) {
+            SCOPED_TRACE(testing::Message() << n << " elements, skip " << skip);
+            const auto c = exactly(v, n, skip);
+            // NOLINTNEXTLINE(*-reinterpret-cast): the address's place in its line is tested
+            const auto at = reinterpret_cast<std::uintptr_t>(c.get());
+            EXPECT_EQ(at % 64, skip * sizeof(int));
+            EXPECT_TRUE(std::equal(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), c.get()));
+        }
+    }
+}
+
+// Where the address sanitizer watches the memory, the copy's elements are
+// readable and the one past them is not.
+TEST(Helpers, EndTheCopyWhereTheCountEnds)
+{
+#ifndef STATISTIKA_TESTS_ASAN
+    GTEST_SKIP() << "only the address sanitizer knows where the copy's memory ends";
+#else
+    const std::vector<int> v(longestChained + 1, 7);
+    for (const std::size_t n : {std::size_t{1}, std::size_t{17}, v.size()}) {
+        for (std::size_t skip = 0; skip < 16; skip++) {
+            SCOPED_TRACE(testing::Message() << n << " elements, skip " << skip);
+            const auto c = exactly(v, n, skip);
+            EXPECT_EQ(__asan_region_is_poisoned(c.get(), n * sizeof(int)), nullptr);
+            EXPECT_NE(__asan_address_is_poisoned(c.get() + n), 0);
+        }
+    }
+#endif
+}
+
+TEST(Helpers, CompareDoublesToTheBit)
+{
+    expectSameDouble(2.5, 2.5);
+    expectSameDouble(-0.0, -0.0);
+    expectSameDouble(NAN, NAN);
+    EXPECT_NONFATAL_FAILURE(expectSameDouble(0.0, -0.0), "0 is not -0");
+    EXPECT_NONFATAL_FAILURE(expectSameDouble(-0.0, 0.0), "-0 is not 0");
+    EXPECT_NONFATAL_FAILURE(expectSameDouble(1.0, std::nextafter(1.0, 2.0)), "is not");
+    // Where NaN is expected, any number fails, zero too.
+    EXPECT_NONFATAL_FAILURE(expectSameDouble(0.0, NAN), "isnan");
+    EXPECT_NONFATAL_FAILURE(expectSameDouble(-0.0, NAN), "isnan");
+    EXPECT_NONFATAL_FAILURE(expectSameDouble(5.0, NAN), "isnan");
+    EXPECT_NONFATAL_FAILURE(expectSameDouble(NAN, 0.0), "nan is not 0");
 }
 
 const std::vector<int> twos31(31, 2);
@@ -445,6 +514,7 @@ TEST(Dispatch, ChoosesForPretendCpus)
         {"a CPU without AVX", {0, 0, 0, 0}, "portable"},
         {"AVX without the OS's saving of its registers", {avx, bit_AVX2, 0, 0x3}, "portable"},
         {"AVX but no XSAVE enabled", {bit_AVX, bit_AVX2, 0, all}, "portable"},
+        {"AVX without AVX2 (Sandy Bridge, Ivy Bridge)", {avx, 0, 0, 0x7}, "portable"},
         {"AVX2 (Zen 2, Haswell)", {avx, bit_AVX2, 0, 0x7}, "avx2"},
         {"Zen 4, Zen 5, Ice Lake", {avx, avx512, bit_AVX512VBMI2, all}, "avx512"},
         {"AVX-512 without the OS's saving of zmm16-31",
