@@ -58,11 +58,24 @@ endif()
 unset(CMAKE_REQUIRED_QUIET)
 
 # Runtime checks; low optimisation keeps their reports readable.
+# ThreadSanitizer's runtime cannot share a program with the others'.
 add_library(statistika_sanitizers INTERFACE)
-set(sanitizers -fsanitize=address,undefined)
-if(STATISTIKA_SANITIZE)
+set(sanitizers "")
+if(STATISTIKA_SANITIZE AND STATISTIKA_SANITIZE_THREAD)
+    message(FATAL_ERROR "ThreadSanitizer (STATISTIKA_SANITIZE_THREAD) cannot be built "
+        "with AddressSanitizer (STATISTIKA_SANITIZE).")
+elseif(STATISTIKA_SANITIZE)
+    set(sanitizers -fsanitize=address,undefined)
+    target_compile_options(statistika_sanitizers INTERFACE -fno-sanitize-recover=all)
+elseif(STATISTIKA_SANITIZE_THREAD)
+    set(sanitizers -fsanitize=thread)
+endif()
+# Whether any of them is in: what cannot run under them is left out.
+set(statistika_sanitized OFF)
+if(sanitizers)
+    set(statistika_sanitized ON)
     target_compile_options(statistika_sanitizers INTERFACE
-        ${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1)
+        ${sanitizers} -fno-omit-frame-pointer -g -O1)
     target_link_options(statistika_sanitizers INTERFACE ${sanitizers})
 endif()
 
