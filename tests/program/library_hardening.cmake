@@ -17,8 +17,9 @@ if(NOT output MATCHES "__stack_chk_fail")
     fail("${OBJECT} checks no canary (no stack protector):\n${output}")
 endif()
 run("disassembling ${OBJECT}" "${OBJDUMP}" -d --no-show-raw-insn "${OBJECT}")
-# GCC's probe ors a page's top with zero, clang's writes a zero there.
-if(NOT output MATCHES "\t(orq|movq)[ \t]+\\$0x0,\\(%rsp\\)")
+# GCC's probe ors a page's top with zero, clang's writes a zero there
+# (GNU's objdump and LLVM's spell it each its own way).
+if(NOT output MATCHES "\t(orq|movq)[ \t]+\\$(0x)?0, *\\(%rsp\\)")
     fail("${OBJECT} probes no page of its large frame (no stack clash protection):\n${output}")
 endif()
 if(CF_PROTECTION)
