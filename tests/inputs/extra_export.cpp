@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the statistika authors
 
-// A shared library built with default visibility, which exports one
-// function more than its check is told of: the check must refuse it.
+// A shared library that marks nothing, so that it exports all it holds:
+// one function more than its check is told of, which it must refuse.
 
 int expectedExport(int x)
 {
