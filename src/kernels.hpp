@@ -22,10 +22,13 @@
 //  7. chained: past eight vectors of eight lanes, up to 256 elements
 //     (ladder::longestChained): four chains of vectors, four a step while
 //     more than four are left, then the four that end at the end, or the
-//     two where no more than two are left.
+//     two where no more than two are left. The steps unrolled where the
+//     target has VEX.
 //  8. longLoop: eight vectors over aligned loads, then two a step and
 //     the two that end at the end, and the elements before the first
-//     aligned one from one vector. Out of line.
+//     aligned one from one vector. Out of line. Where a vector is a cache
+//     line wide, it takes over from row 7 early for an array not aligned
+//     to a line (ladder::shortestLongLoop).
 //
 // A target's entry is rows 4 to 8, one test each in length order
 // (statistika::ladder holds the bounds). Rows 3 to 6 go in vectors of
@@ -194,12 +197,44 @@ STATISTIKA_TARGET STATISTIKA_INLINE void foldMaybeUncounted(V& a, const int* p,
     }
 }
 
+// The chained loop's step, while more than four vectors are left.
+template <Op op, typename V, int L>
+STATISTIKA_TARGET STATISTIKA_INLINE void chainStep(V& a, V& b, V& c, V& d, const int* p)
+{
+    foldIn<op>(a, p);
+    foldIn<op>(b, nth<L>(p, 1));
+    foldIn<op>(c, nth<L>(p, 2));
+    foldIn<op>(d, nth<L>(p, 3));
+}
+
+// The steps from the k-th on, unrolled: those that every length from
+// above `shorter` to `longest` takes with no test, each of the rest
+// behind its own.
+template <Op op, int L, int shorter, int longest, int k = 0, typename V>
+STATISTIKA_TARGET STATISTIKA_INLINE void unrolledChainSteps(V& a, V& b, V& c, V& d, const int* pole,
+                                                            int pocet, int& counted)
+{
+    constexpr int step = 4 * L;
+    // Where a length needs its k-th step: past four vectors from the front,
+    // k steps and four vectors to the end.
+    constexpr auto needs = [](int length) { return length > (k + 2) * step; };
+    if constexpr (needs(longest)) {
+        if (needs(shorter + 1) || pocet - counted > step) {
+            chainStep<op, V, L>(a, b, c, d, pole + counted);
+            counted += step;
+            unrolledChainSteps<op, L, shorter, longest, k + 1>(a, b, c, d, pole, pocet, counted);
+        }
+    }
+}
+
 // Rows 3 to 7: `front` vectors of L lanes from the front, with `loop` as many more a
 // step while more than `back` vectors are left, then the `back` vectors
 // that end at the end (after the loop, only the last two where no more
 // than two vectors are left), each folded into a vector of its own.
-// Nothing to set up, and no branch but the loop's and its tail's.
-template <Op op, typename T, int front, int back, bool loop, int L = lanes>
+// Nothing to set up, and no branch but the loop's and its tail's. The
+// loop is for lengths from above `shorter` to `longest`.
+template <Op op, typename T, int front, int back, bool loop, int L = lanes, int shorter = 0,
+          int longest = 0>
 STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
 {
     static_assert(front == 1 || front == 2 || front == 4);
@@ -219,22 +254,22 @@ STATISTIKA_TARGET STATISTIKA_INLINE T frontAndBack(const int* pole, int pocet)
     }
     int counted = front * L;
     if constexpr (loop) {
-        // Kept a loop where clang would unroll it in pairs, with a branch
-        // for an odd step. GCC unrolls the whole known bound, which is
-        // faster, but not where a vector is two registers (SSE2), whose
-        // copies would double the portable code.
+        static_assert(shorter < longest);
+#if STATISTIKA_TARGET_VEX
+        unrolledChainSteps<op, L, shorter, longest>(a, b, c, d, pole, pocet, counted);
+#else
+        // A loop where a vector is two registers (SSE2), whose copies
+        // would double the portable code; clang would unroll it in pairs,
+        // with a branch for an odd step.
 #ifdef STATISTIKA_HAVE_LOOP_UNROLL_PRAGMA
 #pragma clang loop unroll(disable)
-#elif !STATISTIKA_TARGET_VEX
+#else
 #pragma GCC unroll 1
 #endif
         for (; pocet - counted > back * L; counted += front * L) {
-            const int* p = pole + counted;
-            foldIn<op>(a, p);
-            foldIn<op>(b, nth<L>(p, 1));
-            foldIn<op>(c, nth<L>(p, 2));
-            foldIn<op>(d, nth<L>(p, 3));
+            chainStep<op, Vector<T, L>, L>(a, b, c, d, pole + counted);
         }
+#endif
     }
     // The tail starts back vectors before the end: one address from the
     // end's, which the loads share.
@@ -454,7 +489,8 @@ constexpr int rowLanes = lanes < 8 ? lanes : 8;
 
 // Row 7. Up to longestChained elements the long loop's setup (a head to
 // an aligned address, eight vectors, their combining) costs more than its
-// aligned loads and eight chains save.
+// aligned loads and eight chains save, unless every unaligned load
+// straddles two cache lines.
 constexpr int longestChained = statistika::ladder::longestChained;
 static_assert(longestChained % (4 * lanes) == 0 && longestChained >= 2 * block);
 
@@ -463,17 +499,23 @@ STATISTIKA_TARGET STATISTIKA_INLINE T chained(const int* pole, int pocet)
 {
     assert(pocet > statistika::ladder::vectors5to8 * rowLanes && pocet <= longestChained);
     static_assert(statistika::ladder::vectors5to8 * rowLanes >= 4 * lanes);
-    return frontAndBack<op, T, 4, 4, true>(pole, pocet);
+    return frontAndBack<op, T, 4, 4, true, lanes, statistika::ladder::vectors5to8 * rowLanes,
+                        longestChained>(pole, pocet);
 }
 
 // Row 8: aligned loads into eight vectors, which start from the first
 // aligned block, so that there is always a whole one; the elements before
 // it come from one unaligned vector, those past them under a mask, so
 // that no alignment costs a loop of its own.
+constexpr int shortestLongLoop = statistika::ladder::shortestLongLoop(lanes);
+static_assert(block == statistika::ladder::longLoopBlock * lanes &&
+              shortestLongLoop == block + lanes - 1);
+constexpr std::size_t cacheLine = 64;
+
 template <Op op, typename T>
 STATISTIKA_TARGET STATISTIKA_INLINE T longLoop(const int* pole, int pocet)
 {
-    assert(pocet > longestChained);
+    assert(pocet >= shortestLongLoop);
     using V = Vector<T>;
 
     // Up to the first vector boundary from pole on, so that no load below
@@ -631,7 +673,19 @@ STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int p
             return finish(vectors5to8<op, T>(pole, pocet), pocet);
         }
     }
-    if (pocet <= longestChained) {
+    // Where each unaligned vector straddles two cache lines, an array not
+    // aligned to one goes to the long loop, whose loads are aligned, as
+    // soon as it can.
+    if constexpr (sizeof(Vector<T>) == cacheLine) {
+        // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
+        const bool aligned = reinterpret_cast<std::uintptr_t>(pole) % cacheLine == 0;
+        // One test of the length, as in the other targets: a select, not
+        // a second branch.
+        const int longest = aligned ? longestChained : shortestLongLoop - 1;
+        if (pocet <= longest) [[likely]] {
+            return finish(chained<op, T>(pole, pocet), pocet);
+        }
+    } else if (pocet <= longestChained) {
         return finish(chained<op, T>(pole, pocet), pocet);
     }
     return finishedLongLoop<op, T, finish>(pole, pocet);

@@ -367,7 +367,9 @@ TEST_P(Statistics, MeetEveryBoundOfTheLadder)
     const int lanes = GetParam()->lanes;
     // The short rows go in vectors of eight lanes at most, the rest in the
     // target's own.
-    std::vector<int> lengths{longestChained - 1, longestChained, longestChained + 1};
+    const int shortestLongLoop = statistika::ladder::shortestLongLoop(lanes);
+    std::vector<int> lengths{longestChained - 1,   longestChained,   longestChained + 1,
+                             shortestLongLoop - 1, shortestLongLoop, shortestLongLoop + 1};
     for (const int end : statistika::ladder::ends) {
         for (const int unit : {8, lanes}) {
             for (const int n : {end * unit - 1, end * unit, end * unit + 1}) {
