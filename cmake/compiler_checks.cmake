@@ -99,8 +99,8 @@ endif()
 set(CMAKE_REQUIRED_QUIET ON)
 
 # clang's pragma that keeps a loop a loop, where the compiler takes it
-# without a warning: for the chained loop, which clang would unroll in
-# pairs with a branch for an odd step (src/kernels.hpp).
+# without a warning: for the portable target's chained loop, which clang
+# would unroll in pairs with a branch for an odd step (src/kernels.hpp).
 set(CMAKE_REQUIRED_FLAGS -Werror=unknown-pragmas)
 check_cxx_source_compiles([[
 int main(int argc, char**)
@@ -115,9 +115,9 @@ int main(int argc, char**)
 ]] STATISTIKA_HAVE_LOOP_UNROLL_PRAGMA)
 unset(CMAKE_REQUIRED_FLAGS)
 if(STATISTIKA_HAVE_LOOP_UNROLL_PRAGMA)
-    message(STATUS "The chained loop: kept a loop by clang's pragma")
+    message(STATUS "The portable chained loop: kept a loop by clang's pragma")
 else()
-    message(STATUS "The chained loop: as the compiler unrolls it (no clang loop pragma)")
+    message(STATUS "The portable chained loop: kept a loop by GCC's pragma")
 endif()
 
 # A wide target is built where the compiler can compile one function for
