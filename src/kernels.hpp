@@ -199,6 +199,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE void foldMaybeUncounted(V& a, const int* p,
 
 // The chained loop's step, while more than four vectors are left.
 template <Op op, typename V, int L>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the four chains, each its own vectors
 STATISTIKA_TARGET STATISTIKA_INLINE void chainStep(V& a, V& b, V& c, V& d, const int* p)
 {
     foldIn<op>(a, p);
@@ -211,6 +212,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE void chainStep(V& a, V& b, V& c, V& d, const
 // above `shorter` to `longest` takes with no test, each of the rest
 // behind its own.
 template <Op op, int L, int shorter, int longest, int k = 0, typename V>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as chainStep's
 STATISTIKA_TARGET STATISTIKA_INLINE void unrolledChainSteps(V& a, V& b, V& c, V& d, const int* pole,
                                                             int pocet, int& counted)
 {
