@@ -24,11 +24,11 @@
 //     more than four are left, then the four that end at the end, or the
 //     two where no more than two are left. The steps unrolled where the
 //     target has VEX.
-//  8. longLoop: eight vectors over aligned loads, then two a step and
-//     the two that end at the end, and the elements before the first
-//     aligned one from one vector. Out of line. Where a vector is a cache
-//     line wide, it takes over from row 7 early for an array not aligned
-//     to a line (ladder::shortestLongLoop).
+//  8. longLoop: the elements before the first aligned one from one
+//     vector, then eight vectors a step over aligned loads, then two a
+//     step and the two that end at the end. Out of line. Where a vector is
+//     a cache line wide, it takes every array not aligned to a line past
+//     row 6.
 //
 // A target's entry is rows 4 to 8, one test each in length order
 // (statistika::ladder holds the bounds). Rows 3 to 6 go in vectors of
@@ -166,12 +166,12 @@ STATISTIKA_TARGET STATISTIKA_INLINE T horizontalReduction(const V& v)
     }
 }
 
-// a = a op the vector from p on, whose lanes under the mask at held were
-// counted already.
+// x = the vector from p on, with the identity in the lanes under the mask
+// at held, which were counted already; for min and max, which may meet
+// them twice, no mask.
 template <Op op, typename T, typename V>
-STATISTIKA_TARGET STATISTIKA_INLINE void foldUncounted(V& a, const int* p, const unsigned* held)
+STATISTIKA_TARGET STATISTIKA_INLINE void loadUncounted(V& x, const int* p, const unsigned* held)
 {
-    V x;
     load(x, p);
     if constexpr (op == Op::add || op == Op::multiply) {
         V mask;
@@ -182,6 +182,15 @@ STATISTIKA_TARGET STATISTIKA_INLINE void foldUncounted(V& a, const int* p, const
             x -= mask;
         }
     }
+}
+
+// a = a op the vector from p on, whose lanes under the mask at held were
+// counted already.
+template <Op op, typename T, typename V>
+STATISTIKA_TARGET STATISTIKA_INLINE void foldUncounted(V& a, const int* p, const unsigned* held)
+{
+    V x;
+    loadUncounted<op, T>(x, p, held);
     fold<op>(a, x);
 }
 
@@ -505,13 +514,16 @@ STATISTIKA_TARGET STATISTIKA_INLINE T chained(const int* pole, int pocet)
                         longestChained>(pole, pocet);
 }
 
-// Row 8: aligned loads into eight vectors, which start from the first
-// aligned block, so that there is always a whole one; the elements before
-// it come from one unaligned vector, those past them under a mask, so
-// that no alignment costs a loop of its own.
-constexpr int shortestLongLoop = statistika::ladder::shortestLongLoop(lanes);
-static_assert(block == statistika::ladder::longLoopBlock * lanes &&
-              shortestLongLoop == block + lanes - 1);
+// Row 8: eight chains of vectors. The elements before the first aligned
+// one come from one unaligned vector, which starts the eighth chain, and
+// aligned loads start the other seven, so that even the shortest run
+// holds them; those past the elements before come under a mask, so that
+// no alignment costs a loop of its own.
+static_assert(block == statistika::ladder::longLoopBlock * lanes);
+// The shortest run that holds them: at most lanes - 1 elements before the
+// first aligned one, and seven aligned vectors.
+constexpr int shortestLongLoop = (lanes - 1) + (block - lanes);
+static_assert(shortestLongLoop <= longestChained);
 constexpr std::size_t cacheLine = 64;
 
 template <Op op, typename T>
@@ -522,8 +534,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE T longLoop(const int* pole, int pocet)
 
     // Up to the first vector boundary from pole on, so that no load below
     // straddles two cache lines: none to lanes - 1 elements, which the
-    // unaligned vector from pole on counts. None where pole is aligned,
-    // so that an aligned run of whole blocks leaves nothing after them.
+    // unaligned vector from pole on counts.
     // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
     const auto toBoundary = (0U - reinterpret_cast<std::uintptr_t>(pole)) % sizeof(V);
     const auto head = static_cast<int>(toBoundary / sizeof(int));
@@ -548,8 +559,8 @@ STATISTIKA_TARGET STATISTIKA_INLINE T longLoop(const int* pole, int pocet)
     load(a4, nth(p, 4));
     load(a5, nth(p, 5));
     load(a6, nth(p, 6));
-    load(a7, nth(p, 7));
-    for (i += block; pocet - i >= block; i += block) {
+    loadUncounted<op, T>(a7, pole, shortMasks.reached + (statistika::masks::lanes - head));
+    for (i += block - lanes; pocet - i >= block; i += block) {
         p = pole + i;
         foldIn<op>(a0, nth(p, 0));
         foldIn<op>(a1, nth(p, 1));
@@ -570,8 +581,6 @@ STATISTIKA_TARGET STATISTIKA_INLINE T longLoop(const int* pole, int pocet)
     const unsigned* held = heldMask(pocet - 2 * lanes, i);
     foldUncounted<op, T>(a4, tail, held);
     foldUncounted<op, T>(a5, nth(tail, 1), nth(held, 1));
-    // The head: lanes from `head` on were counted by the aligned loads.
-    foldUncounted<op, T>(a2, pole, shortMasks.reached + (statistika::masks::lanes - head));
 
     // Vectors pairwise, then the lanes of the last one.
     compilerBarrier(a0, a1, a2, a3, a4, a5, a6, a7);
@@ -676,15 +685,12 @@ STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int p
         }
     }
     // Where each unaligned vector straddles two cache lines, an array not
-    // aligned to one goes to the long loop, whose loads are aligned, as
-    // soon as it can.
+    // aligned to one goes to the long loop, whose loads are aligned.
     if constexpr (sizeof(Vector<T>) == cacheLine) {
+        static_assert(shortestLongLoop <= ladder::vectors5to8 * lanes + 1);
         // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
         const bool aligned = reinterpret_cast<std::uintptr_t>(pole) % cacheLine == 0;
-        // One test of the length, as in the other targets: a select, not
-        // a second branch.
-        const int longest = aligned ? longestChained : shortestLongLoop - 1;
-        if (pocet <= longest) [[likely]] {
+        if (aligned && pocet <= longestChained) [[likely]] {
             return finish(chained<op, T>(pole, pocet), pocet);
         }
     } else if (pocet <= longestChained) {

@@ -89,13 +89,8 @@ constexpr int ends[] = {vectors1to2, vectors2to4, vectors4to5, vectors5to8};
 constexpr int longestChained = 256;
 // Where a vector is a cache line wide, every unaligned load of the chained
 // kernel straddles two lines, and an array not aligned to one goes to the
-// long loop as soon as it holds the loop's first block of eight vectors
-// past the elements before its first aligned one.
-constexpr int longLoopBlock = 8;
-constexpr int shortestLongLoop(int lanes)
-{
-    return (longLoopBlock + 1) * lanes - 1;
-}
+// long loop past row 6 instead.
+constexpr int longLoopBlock = 8; // vectors a step
 } // namespace ladder
 
 // One target's five statistics for any run past longestInline.

@@ -366,10 +366,11 @@ TEST_P(Statistics, MeetEveryBoundOfTheLadder)
     std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
     const int lanes = GetParam()->lanes;
     // The short rows go in vectors of eight lanes at most, the rest in the
-    // target's own.
-    const int shortestLongLoop = statistika::ladder::shortestLongLoop(lanes);
-    std::vector<int> lengths{longestChained - 1,   longestChained,   longestChained + 1,
-                             shortestLongLoop - 1, shortestLongLoop, shortestLongLoop + 1};
+    // target's own. Past the last of them, where a vector is a cache line
+    // wide, an array not aligned to one takes the long loop: at skip 1
+    // with the most elements before its first aligned one, the shortest
+    // run that the loop is given.
+    std::vector<int> lengths{longestChained - 1, longestChained, longestChained + 1};
     for (const int end : statistika::ladder::ends) {
         for (const int unit : {8, lanes}) {
             for (const int n : {end * unit - 1, end * unit, end * unit + 1}) {
