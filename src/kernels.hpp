@@ -559,6 +559,7 @@ STATISTIKA_TARGET STATISTIKA_INLINE T longLoop(const int* pole, int pocet)
     load(a4, nth(p, 4));
     load(a5, nth(p, 5));
     load(a6, nth(p, 6));
+    // The head: lanes from `head` on are the aligned loads' to count.
     loadUncounted<op, T>(a7, pole, shortMasks.reached + (statistika::masks::lanes - head));
     for (i += block - lanes; pocet - i >= block; i += block) {
         p = pole + i;
