@@ -69,15 +69,25 @@ if(STATISTIKA_INSTALL_LIBRARY)
         string(PREPEND pc_link_options " ")
     endif()
     configure_file(cmake/statistika.pc.in statistika.pc @ONLY)
+    set(pc_destination "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+    if(NOT IS_ABSOLUTE "${pc_destination}")
+        set(pc_destination "\${CMAKE_INSTALL_PREFIX}/${pc_destination}")
+    endif()
+    # Filled in by each install in a directory of its own, named for where
+    # it installs: installs from one build tree to other prefixes may run
+    # at once (the tests' do), and one file for all would be written by
+    # two at a time.
     install(CODE "
         set(pc_prefix [=[${pc_relative}]=])
         if(NOT pc_prefix OR CMAKE_INSTALL_PREFIX MATCHES [[^/usr/?$]])
             string(REGEX REPLACE [[(.)/$]] [[\\1]] pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
             string(REPLACE \" \" \"\\\\ \" pc_prefix \"\${pc_prefix}\")
         endif()
-        configure_file(\"${PROJECT_BINARY_DIR}/statistika.pc\"
-            \"${PROJECT_BINARY_DIR}/installed/statistika.pc\" @ONLY)"
+        string(SHA1 pc_install \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+        set(pc_dir \"${PROJECT_BINARY_DIR}/installed/\${pc_install}\")
+        configure_file(\"${PROJECT_BINARY_DIR}/statistika.pc\" \"\${pc_dir}/statistika.pc\" @ONLY)
+        file(INSTALL DESTINATION \"${pc_destination}\" TYPE FILE
+            FILES \"\${pc_dir}/statistika.pc\")
+        file(REMOVE_RECURSE \"\${pc_dir}\")"
         COMPONENT library ${on_request})
-    install(FILES ${PROJECT_BINARY_DIR}/installed/statistika.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library ${on_request})
 endif()
