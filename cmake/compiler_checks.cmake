@@ -120,6 +120,23 @@ else()
     message(STATUS "The portable chained loop: kept a loop by GCC's pragma")
 endif()
 
+# Each row of a target's entry returning on its own, where the compiler
+# has an option for it (LLVM's): else the rows' identical ends, the
+# horizontal reduction, become one, which each row reaches by a jump
+# taken. Where they return apart, the rows past eight lanes' go out of
+# line too (src/kernels.hpp), so that longer runs pass their tests without
+# a jump taken; where they share an end, a row out of line pays a jump to
+# it as well, and the compiler's own layout stays.
+add_library(statistika_row_layout INTERFACE)
+check_cxx_compiler_flag("-mllvm -enable-tail-merge=false" STATISTIKA_HAVE_TAIL_MERGE_OPTION)
+if(STATISTIKA_HAVE_TAIL_MERGE_OPTION)
+    target_compile_options(statistika_row_layout INTERFACE "SHELL:-mllvm -enable-tail-merge=false")
+    target_compile_definitions(statistika_row_layout INTERFACE STATISTIKA_ROWS_RETURN_APART)
+    message(STATUS "The entries' rows: each returns on its own, those past eight lanes out of line")
+else()
+    message(STATUS "The entries' rows: laid out as the compiler chooses")
+endif()
+
 # A wide target is built where the compiler can compile one function for
 # its instructions and the CPU be asked whether it has them (cpuid.h).
 check_cxx_source_compiles([[

@@ -651,6 +651,18 @@ STATISTIKA_TARGET __attribute__((noinline)) auto finishedLongLoop(const int* pol
     return finish(longLoop<op, T>(pole, pocet), pocet);
 }
 
+// Where each row returns on its own (the build says so), the rows past
+// those in eight lanes go out of line, so that a longer run passes their
+// tests without a jump taken: the hint says where the code goes, not how
+// often a length comes. Elsewhere each keeps the hint it has, if any.
+#ifndef STATISTIKA_OUT_OF_LINE_ELSE
+#ifdef STATISTIKA_ROWS_RETURN_APART
+#define STATISTIKA_OUT_OF_LINE_ELSE(hint) [[unlikely]]
+#else
+#define STATISTIKA_OUT_OF_LINE_ELSE(hint) hint
+#endif
+#endif
+
 // A target's entry: rows 4 to 8, one test each in length order, all
 // inline but the long loop. It starts on a cache line, so that where the
 // linker puts it does not move what it costs.
@@ -677,11 +689,11 @@ STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int p
     // wider.
     if constexpr (lanes > rowLanes) {
         if constexpr (!idempotent<op>) {
-            if (pocet <= ladder::vectors4to5 * lanes) {
+            if (pocet <= ladder::vectors4to5 * lanes) STATISTIKA_OUT_OF_LINE_ELSE() {
                 return finish(vectors4to5<op, T>(pole, pocet), pocet);
             }
         }
-        if (pocet <= ladder::vectors5to8 * lanes) {
+        if (pocet <= ladder::vectors5to8 * lanes) STATISTIKA_OUT_OF_LINE_ELSE() {
             return finish(vectors5to8<op, T>(pole, pocet), pocet);
         }
     }
@@ -691,10 +703,10 @@ STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int p
         static_assert(shortestLongLoop <= ladder::vectors5to8 * lanes + 1);
         // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
         const bool aligned = reinterpret_cast<std::uintptr_t>(pole) % cacheLine == 0;
-        if (aligned && pocet <= longestChained) [[likely]] {
+        if (aligned && pocet <= longestChained) STATISTIKA_OUT_OF_LINE_ELSE([[likely]]) {
             return finish(chained<op, T>(pole, pocet), pocet);
         }
-    } else if (pocet <= longestChained) {
+    } else if (pocet <= longestChained) STATISTIKA_OUT_OF_LINE_ELSE() {
         return finish(chained<op, T>(pole, pocet), pocet);
     }
     return finishedLongLoop<op, T, finish>(pole, pocet);
