@@ -123,10 +123,10 @@ endif()
 # Each row of a target's entry returning on its own, where the compiler
 # has an option for it (LLVM's): else the rows' identical ends, the
 # horizontal reduction, become one, which each row reaches by a jump
-# taken. Where they return apart, the rows past eight lanes' go out of
-# line too (src/kernels.hpp), so that longer runs pass their tests without
-# a jump taken; where they share an end, a row out of line pays a jump to
-# it as well, and the compiler's own layout stays.
+# taken. Where they return apart, the rows past those in eight lanes go
+# out of line too (src/kernels.hpp), so that longer runs pass their tests
+# without a jump taken; where the rows share an end, one out of line
+# would pay a jump to it as well, so the compiler's own layout stays.
 add_library(statistika_row_layout INTERFACE)
 check_cxx_compiler_flag("-mllvm -enable-tail-merge=false" STATISTIKA_HAVE_TAIL_MERGE_OPTION)
 if(STATISTIKA_HAVE_TAIL_MERGE_OPTION)

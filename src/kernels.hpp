@@ -654,12 +654,14 @@ STATISTIKA_TARGET __attribute__((noinline)) auto finishedLongLoop(const int* pol
 // Where each row returns on its own (the build says so), the rows past
 // those in eight lanes go out of line, so that a longer run passes their
 // tests without a jump taken: the hint says where the code goes, not how
-// often a length comes. Elsewhere each keeps the hint it has, if any.
-#ifndef STATISTIKA_OUT_OF_LINE_ELSE
+// often a length comes. Elsewhere each keeps the layout it had.
+#ifndef STATISTIKA_OUT_OF_LINE
 #ifdef STATISTIKA_ROWS_RETURN_APART
-#define STATISTIKA_OUT_OF_LINE_ELSE(hint) [[unlikely]]
+#define STATISTIKA_OUT_OF_LINE [[unlikely]]
+#define STATISTIKA_OUT_OF_LINE_ELSE_LIKELY [[unlikely]]
 #else
-#define STATISTIKA_OUT_OF_LINE_ELSE(hint) hint
+#define STATISTIKA_OUT_OF_LINE
+#define STATISTIKA_OUT_OF_LINE_ELSE_LIKELY [[likely]]
 #endif
 #endif
 
@@ -689,11 +691,11 @@ STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int p
     // wider.
     if constexpr (lanes > rowLanes) {
         if constexpr (!idempotent<op>) {
-            if (pocet <= ladder::vectors4to5 * lanes) STATISTIKA_OUT_OF_LINE_ELSE() {
+            if (pocet <= ladder::vectors4to5 * lanes) STATISTIKA_OUT_OF_LINE {
                 return finish(vectors4to5<op, T>(pole, pocet), pocet);
             }
         }
-        if (pocet <= ladder::vectors5to8 * lanes) STATISTIKA_OUT_OF_LINE_ELSE() {
+        if (pocet <= ladder::vectors5to8 * lanes) STATISTIKA_OUT_OF_LINE {
             return finish(vectors5to8<op, T>(pole, pocet), pocet);
         }
     }
@@ -703,10 +705,10 @@ STATISTIKA_TARGET __attribute__((aligned(64))) auto entry(const int* pole, int p
         static_assert(shortestLongLoop <= ladder::vectors5to8 * lanes + 1);
         // NOLINTNEXTLINE(*-reinterpret-cast): only the address's low bits are wanted
         const bool aligned = reinterpret_cast<std::uintptr_t>(pole) % cacheLine == 0;
-        if (aligned && pocet <= longestChained) STATISTIKA_OUT_OF_LINE_ELSE([[likely]]) {
+        if (aligned && pocet <= longestChained) STATISTIKA_OUT_OF_LINE_ELSE_LIKELY {
             return finish(chained<op, T>(pole, pocet), pocet);
         }
-    } else if (pocet <= longestChained) STATISTIKA_OUT_OF_LINE_ELSE() {
+    } else if (pocet <= longestChained) STATISTIKA_OUT_OF_LINE {
         return finish(chained<op, T>(pole, pocet), pocet);
     }
     return finishedLongLoop<op, T, finish>(pole, pocet);
